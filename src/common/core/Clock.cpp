@@ -1,0 +1,24 @@
+#include "Clock.h"
+
+namespace zz {
+
+namespace {
+QDateTime g_fixed;
+}
+
+QDateTime Clock::now()
+{
+    return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
+}
+
+void Clock::setFixed(const QDateTime& moment)
+{
+    g_fixed = moment;
+}
+
+void Clock::reset()
+{
+    g_fixed = QDateTime();
+}
+
+} // namespace zz

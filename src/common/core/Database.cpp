@@ -1,0 +1,171 @@
+#include "Database.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace zz::Db {
+
+namespace {
+
+void configure(QSqlDatabase& db, const DbTarget& target)
+{
+    db.setHostName(target.host);
+    db.setPort(target.port);
+    db.setDatabaseName(target.database);
+    if (!target.user.isEmpty())
+        db.setUserName(target.user);
+    if (!target.password.isEmpty())
+        db.setPassword(target.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=zuzuduzar"));
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+QSqlDatabase openConnection(const QString& name, const DbTarget& target)
+{
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    configure(db, target);
+    if (!db.open()) {
+        DbError error = errorOf(db);
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw error;
+    }
+    // Every session speaks the same dialect: plain strings, ISO dates.
+    QSqlQuery setup(db);
+    setup.exec(QStringLiteral("SET standard_conforming_strings = on; SET DateStyle = ISO, YMD"));
+    return db;
+}
+
+} // namespace
+
+QSqlDatabase adoc()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(kSharedConnection), false);
+    if (!db.isValid() || !db.isOpen())
+        throw DbError(QStringLiteral("The database connection is not open."));
+    return db;
+}
+
+bool isOpen()
+{
+    return QSqlDatabase::contains(QLatin1String(kSharedConnection)) &&
+           QSqlDatabase::database(QLatin1String(kSharedConnection), false).isOpen();
+}
+
+void openShared(const DbTarget& target)
+{
+    openConnection(QLatin1String(kSharedConnection), target);
+}
+
+void closeShared()
+{
+    closeNamed(QLatin1String(kSharedConnection));
+}
+
+QSqlDatabase openNamed(const QString& connectionName, const DbTarget& target)
+{
+    return openConnection(connectionName, target);
+}
+
+void closeNamed(const QString& connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+QSqlQuery exec(const QString& sql, const QVariantList& params)
+{
+    return exec(adoc(), sql, params);
+}
+
+QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params)
+{
+    QSqlQuery query(db);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (params.isEmpty()) {
+        // Nothing to bind: send the text as it stands (the server cannot
+        // prepare statements such as CREATE or SET).
+        if (!query.exec(sql))
+            throw errorOf(query, sql);
+        return query;
+    }
+    if (!query.prepare(sql))
+        throw errorOf(query, sql);
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, params.at(i));
+    if (!query.exec())
+        throw errorOf(query, sql);
+    return query;
+}
+
+QVariant scalar(const QString& sql, const QVariantList& params)
+{
+    return scalar(adoc(), sql, params);
+}
+
+QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& params)
+{
+    QSqlQuery query = exec(db, sql, params);
+    if (!query.next())
+        return {};
+    return query.value(0);
+}
+
+void execScript(QSqlDatabase db, const QString& sqlText)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sqlText))
+        throw errorOf(query, sqlText);
+}
+
+DbError errorOf(const QSqlQuery& query, const QString& statement)
+{
+    const QSqlError e = query.lastError();
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    return DbError(text, e.nativeErrorCode(), statement);
+}
+
+DbError errorOf(const QSqlDatabase& db)
+{
+    const QSqlError e = db.lastError();
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    return DbError(text, e.nativeErrorCode());
+}
+
+} // namespace zz::Db
+
+namespace zz {
+
+Transaction::Transaction(QSqlDatabase db) : m_db(db)
+{
+    if (!m_db.transaction())
+        throw Db::errorOf(m_db);
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_db.commit())
+        throw Db::errorOf(m_db);
+    m_done = true;
+}
+
+} // namespace zz

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace zz {
+
+// Opening the system file browser and starting outside programs.
+// Tests switch on recording: nothing is opened or started, the requests are kept.
+class Shell
+{
+public:
+    static void openFolder(const QString& path);
+    // Starts a program detached; false when it could not be started.
+    static bool startProgram(const QString& program, const QStringList& arguments = {});
+
+    // --- test hooks ---
+    static void startRecording();
+    static void stopRecording();
+    static QStringList openedFolders();
+    static QStringList startedPrograms();
+};
+
+} // namespace zz

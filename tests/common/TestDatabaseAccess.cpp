@@ -1,0 +1,58 @@
+#include "TestRegistry.h"
+#include "TestDatabase.h"
+
+#include <Database.h>
+
+#include <QTest>
+
+using namespace zz;
+
+class TestDatabaseAccess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::TestDatabase::createFresh(); }
+
+    void numericComesBackExact()
+    {
+        const QVariant v = Db::scalar(QStringLiteral("SELECT ?::numeric(19,4) + 0.1"), {QStringLiteral("0.2")});
+        QCOMPARE(v.toString(), QStringLiteral("0.3000"));
+    }
+
+    void boundTextIsNeverSql()
+    {
+        const QString hostile = QStringLiteral("x'); DROP TABLE schema_version; --");
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT ?::text"), {hostile}).toString(), hostile);
+        QVERIFY(Db::scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt() > 0);
+    }
+
+    void errorCarriesServerTextAndState()
+    {
+        try {
+            Db::exec(QStringLiteral("SELECT * FROM no_such_table"));
+            QFAIL("no error raised");
+        } catch (const DbError& e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("42P01"));
+            QVERIFY(e.text().contains(QStringLiteral("no_such_table")));
+        }
+    }
+
+    void transactionRollsBackUnlessCommitted()
+    {
+        Db::exec(QStringLiteral("CREATE TEMP TABLE t_tx(x int)"));
+        {
+            Transaction tx;
+            Db::exec(QStringLiteral("INSERT INTO t_tx VALUES (1)"));
+        }
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM t_tx")).toInt(), 0);
+        {
+            Transaction tx;
+            Db::exec(QStringLiteral("INSERT INTO t_tx VALUES (1)"));
+            tx.commit();
+        }
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM t_tx")).toInt(), 1);
+    }
+};
+
+ZZ_REGISTER_TEST(TestDatabaseAccess)
+#include "TestDatabaseAccess.moc"
