@@ -1,0 +1,60 @@
+#include "ConnectDatabase.h"
+
+#include <AppPaths.h>
+#include <EmbeddedServer.h>
+#include <Migrations.h>
+#include <Prompt.h>
+
+namespace zz {
+
+DbTarget ResolveServer(const QString& serverName, bool windowsLogon, const QString& userName,
+                       const QString& databaseName, const QString& password)
+{
+    DbTarget target;
+    const QString server = serverName.trimmed();
+    if (server == QLatin1String(".")) {
+        target = EmbeddedServer::ensureRunning(databaseName);
+    } else {
+        target.host = server;
+        target.port = 5432;
+        const int colon = server.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            bool ok = false;
+            const int port = server.mid(colon + 1).toInt(&ok);
+            if (ok && port > 0 && port < 65536) {
+                target.host = server.left(colon);
+                target.port = port;
+            }
+        }
+        target.user.clear();
+        target.database = databaseName;
+    }
+    if (!windowsLogon) {
+        target.user = userName;
+        target.password = password;
+    }
+    return target;
+}
+
+bool ConnectDatabase(const QString& serverName, bool windowsLogon, const QString& userName,
+                     const QString& databaseName, const QString& password)
+{
+    Db::closeShared();
+    // A local server that cannot be created or started is reported as it is.
+    const DbTarget target = ResolveServer(serverName, windowsLogon, userName, databaseName, password);
+    if (windowsLogon) {
+        try {
+            Db::openShared(target);
+        } catch (const DbError& e) {
+            qWarning("Connection failed: %s", qPrintable(e.text()));
+            Prompt::info(QStringLiteral(" Please Attache The DataBase On Server "));
+            return false;
+        }
+    } else {
+        Db::openShared(target);
+    }
+    Migrations(AppPaths::migrationsFolder()).apply(Db::adoc());
+    return Db::isOpen();
+}
+
+} // namespace zz
