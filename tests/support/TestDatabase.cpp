@@ -28,7 +28,9 @@ QSqlDatabase admin()
 {
     if (QSqlDatabase::contains(QLatin1String(kAdminConnection)))
         return QSqlDatabase::database(QLatin1String(kAdminConnection));
-    return Db::openNamed(QLatin1String(kAdminConnection), TestDatabase::target());
+    QSqlDatabase db = Db::openNamed(QLatin1String(kAdminConnection), TestDatabase::target());
+    Db::exec(db, QStringLiteral("SET client_min_messages = warning"));
+    return db;
 }
 
 QString prefix()

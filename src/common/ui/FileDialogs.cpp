@@ -34,7 +34,8 @@ bool FileDialogs::takeScripted(const QString& caption, QString* path)
     return true;
 }
 
-QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter, const QString& folder)
+QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter,
+                              const QString& folder)
 {
     QString path;
     if (takeScripted(caption, &path))
@@ -42,7 +43,8 @@ QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QSt
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
-QString FileDialogs::saveFile(QWidget* parent, const QString& caption, const QString& filter, const QString& folder)
+QString FileDialogs::saveFile(QWidget* parent, const QString& caption, const QString& filter,
+                              const QString& folder)
 {
     QString path;
     if (takeScripted(caption, &path))
