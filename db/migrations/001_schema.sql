@@ -18,41 +18,38 @@ CREATE EXTENSION IF NOT EXISTS pg_trgm;
 CREATE DOMAIN flag AS smallint DEFAULT 0 CHECK (VALUE IN (0, 1));
 
 -- ---------------------------------------------------------------------------
--- Persian calendar in SQL (the same arithmetic as the program's TFaDate), for
--- views that show a Persian date of a time stamp.
+-- Persian (Solar Hijri) date of a day, for views that show a Persian date of a
+-- time stamp. Same calendar as the program (and Qt's Jalali calendar): year Y
+-- is leap when ((Y + 2346) * 683) mod 2820 < 683; 1400/01/01 is 2021-03-21.
 -- ---------------------------------------------------------------------------
 
-CREATE FUNCTION persian_is_leap(y integer) RETURNS boolean
+CREATE FUNCTION persian_days_before_year(y bigint) RETURNS bigint
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-AS $$ SELECT ((y + 38) * 31) % 128 <= 30 $$;
+AS $$ SELECT 365 * (y - 1) + floor((y - 1 + 2346) * 683 / 2820.0)::bigint $$;
 
 CREATE FUNCTION persian_date(d date) RETURNS varchar(10)
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
 AS $$
 DECLARE
-    g integer := extract(year FROM d)::integer;
-    y integer := g - 622;
-    n integer;
-    len integer;
-    r integer;
-    m integer;
-    dd integer;
-    g_prev_leap boolean := ((g - 1) % 4 = 0 AND (g - 1) % 100 <> 0) OR (g - 1) % 400 = 0;
+    days bigint := (d - DATE '2021-03-21') + persian_days_before_year(1400);
+    y    bigint := floor(days * 2820 / 1029983.0)::bigint + 1;
+    doy  integer;
+    m    integer;
+    dd   integer;
 BEGIN
-    n := extract(doy FROM d)::integer
-         + CASE WHEN g_prev_leap AND persian_is_leap(y) THEN 287 ELSE 286 END;
-    len := CASE WHEN persian_is_leap(y) THEN 366 ELSE 365 END;
-    IF n > len THEN
+    WHILE persian_days_before_year(y + 1) <= days LOOP
         y := y + 1;
-        n := n - len;
-    END IF;
-    IF n > 186 THEN
-        r := n - 186;
-        m := 6 + r / 30 + CASE WHEN r % 30 <> 0 THEN 1 ELSE 0 END;
-        dd := CASE WHEN r % 30 = 0 THEN 30 ELSE r % 30 END;
+    END LOOP;
+    WHILE persian_days_before_year(y) > days LOOP
+        y := y - 1;
+    END LOOP;
+    doy := days - persian_days_before_year(y); -- 0-based
+    IF doy < 186 THEN
+        m := doy / 31 + 1;
+        dd := doy % 31 + 1;
     ELSE
-        m := n / 31 + CASE WHEN n % 31 <> 0 THEN 1 ELSE 0 END;
-        dd := CASE WHEN n % 31 = 0 THEN 31 ELSE n % 31 END;
+        m := (doy - 186) / 30 + 7;
+        dd := (doy - 186) % 30 + 1;
     END IF;
     RETURN lpad(y::text, 4, '0') || '/' || lpad(m::text, 2, '0') || '/' || lpad(dd::text, 2, '0');
 END
