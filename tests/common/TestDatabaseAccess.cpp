@@ -26,6 +26,14 @@ private slots:
         QVERIFY(Db::scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt() > 0);
     }
 
+    void boolBindsAsFlag()
+    {
+        Db::exec(QStringLiteral("CREATE TEMP TABLE t_flag(f flag)"));
+        Db::exec(QStringLiteral("INSERT INTO t_flag VALUES (?), (?)"), {true, false});
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT string_agg(f::text, ',' ORDER BY f) FROM t_flag")).toString(),
+                 QStringLiteral("0,1"));
+    }
+
     void errorCarriesServerTextAndState()
     {
         try {

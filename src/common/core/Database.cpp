@@ -100,8 +100,14 @@ QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params)
     }
     if (!query.prepare(sql))
         throw errorOf(query, sql);
-    for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, params.at(i));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& value = params.at(i);
+        // Yes/no columns are smallint 0/1; the driver would send a bool as TRUE.
+        if (value.typeId() == QMetaType::Bool)
+            query.bindValue(i, value.toBool() ? 1 : 0);
+        else
+            query.bindValue(i, value);
+    }
     if (!query.exec())
         throw errorOf(query, sql);
     return query;

@@ -18,11 +18,21 @@ int StoredProcedure::run(const QString& procName, const QString& operation, cons
     if (!identifier.match(procName).hasMatch())
         throw DbError(QStringLiteral("Not a procedure name: %1").arg(procName));
 
-    QSqlQuery query = Db::exec(QStringLiteral("SELECT * FROM %1(?, ?, ?)").arg(procName),
-                               {operation, params, userCode});
-    m_model.setQuery(std::move(query));
-    while (m_model.canFetchMore())
-        m_model.fetchMore();
+    if (procName.compare(kExecProc, Qt::CaseInsensitive) == 0) {
+        // The dispatcher's operations answer with rows of their own columns
+        // through a cursor that lives until the end of the transaction.
+        Transaction tx;
+        Db::exec(QStringLiteral("SELECT _exec_proc_open(?, ?, ?)"), {operation, params, userCode});
+        m_model.setQuery(Db::exec(QStringLiteral("FETCH ALL FROM exec_proc_rows")));
+        while (m_model.canFetchMore())
+            m_model.fetchMore();
+        tx.commit();
+    } else {
+        m_model.setQuery(Db::exec(QStringLiteral("SELECT * FROM %1(?, ?, ?)").arg(procName),
+                                  {operation, params, userCode}));
+        while (m_model.canFetchMore())
+            m_model.fetchMore();
+    }
     if (m_model.lastError().isValid())
         throw DbError(m_model.lastError().text());
     return m_model.rowCount();
