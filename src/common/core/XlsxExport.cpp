@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace zz {
 
@@ -99,7 +101,8 @@ public:
         m_book = workbook_new_opt(file.constData(), &opts);
         if (!m_book)
             return;
-        m_sheet = workbook_add_worksheet(m_book, layout == XlsxLayout::ListOfData ? kListOfDataSheet : nullptr);
+        m_sheet =
+            workbook_add_worksheet(m_book, layout == XlsxLayout::ListOfData ? kListOfDataSheet : nullptr);
         if (layout == XlsxLayout::ListOfData) {
             m_format = workbook_add_format(m_book);
             format_set_num_format(m_format, "@");
@@ -129,7 +132,8 @@ public:
             const QByteArray bytes = cellBytes(text);
             if (bytes.isEmpty())
                 continue;
-            const lxw_error err = worksheet_write_string(m_sheet, row, lxw_col_t(c), bytes.constData(), m_format);
+            const lxw_error err =
+                worksheet_write_string(m_sheet, row, lxw_col_t(c), bytes.constData(), m_format);
             if (err != LXW_NO_ERROR)
                 return err;
         }
@@ -259,6 +263,8 @@ bool writeDataSetXlsx(QAbstractItemModel* dataSet, const QString& path, const Xl
         return fail(QStringLiteral("No file name to export to"));
 
     const QFileInfo existing(path);
+    if (!existing.absoluteDir().exists())
+        return fail(QStringLiteral("Cannot write %1: the folder does not exist").arg(path));
     if ((existing.exists() || existing.isSymLink()) && !QFile::remove(path))
         return fail(QStringLiteral("Cannot remove the existing file %1").arg(path));
 
@@ -271,10 +277,13 @@ bool writeDataSetXlsx(QAbstractItemModel* dataSet, const QString& path, const Xl
     const int columns = dataSet->columnCount();
     const qint64 records = dataSet->rowCount();
     if (columns > LXW_COL_MAX)
-        return fail(QStringLiteral("The data set has %1 fields; a sheet holds at most %2").arg(columns).arg(LXW_COL_MAX));
+        return fail(QStringLiteral("The data set has %1 fields; a sheet holds at most %2")
+                        .arg(columns)
+                        .arg(LXW_COL_MAX));
     if (records > qint64(LXW_ROW_MAX) - 1)
-        return fail(
-            QStringLiteral("The data set has %1 records; a sheet holds at most %2").arg(records).arg(LXW_ROW_MAX - 1));
+        return fail(QStringLiteral("The data set has %1 records; a sheet holds at most %2")
+                        .arg(records)
+                        .arg(LXW_ROW_MAX - 1));
 
     Writer writer(path, options.layout);
     if (!writer.ready())

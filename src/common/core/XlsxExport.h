@@ -56,10 +56,12 @@ bool writeDataSetXlsx(QAbstractItemModel* dataSet, const QString& path, const Xl
 // milliseconds), null as empty text.
 QString dataSetFieldText(const QVariant& value);
 
-// Column width (in the spreadsheet's character units) that fits the longest
-// line of text measured with measureCellText; an empty column keeps the
-// default width.
+// The room a cell text takes, in characters: its longest line, not counting
+// zero-width characters (diacritics, the Persian half-space joiner).
 int measureCellText(const QString& text);
+
+// Column width (in the spreadsheet's character units) that fits a text of the
+// given measure, at most 255; an empty column keeps the default width 8.43.
 double fittedColumnWidth(int longestText);
 
 } // namespace zz
