@@ -1,0 +1,268 @@
+#include "TMainForm.h"
+
+#include "WallpaperArea.h"
+
+#include <ActionTable.h>
+#include <AppPaths.h>
+#include <ClockTexts.h>
+#include <ConnectionFile.h>
+#include <Database.h>
+#include <ModuleRegistry.h>
+#include <PersianDate.h>
+#include <PersonNames.h>
+#include <Prompt.h>
+#include <SessionLookups.h>
+#include <SessionState.h>
+#include <Shell.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zz {
+
+namespace {
+
+QPushButton* addButton(QWidget* panel, QHBoxLayout* layout, const char* name, const QString& text,
+                       const QString& hint)
+{
+    auto* button = new QPushButton(text, panel);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+    button->setMinimumHeight(34);
+    layout->addWidget(button);
+    return button;
+}
+
+// A file in a folder whose letter case may differ from the program's old texts.
+QString findIgnoringCase(const QString& base, const QString& relative)
+{
+    QString current = QDir::cleanPath(base);
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QDir dir(current);
+        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto match = std::find_if(entries.cbegin(), entries.cend(), [&](const QString& entry) {
+            return entry.compare(part, Qt::CaseInsensitive) == 0;
+        });
+        if (match == entries.cend())
+            return {};
+        current = dir.filePath(*match);
+    }
+    return current;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(QStringLiteral("QZ "));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildTopPanel();
+    layout->addWidget(m_topPanel);
+    m_workArea = new WallpaperArea(central);
+    layout->addWidget(m_workArea, 1);
+    setCentralWidget(central);
+    ModuleRegistry::setWorkArea(m_workArea);
+    buildPopupMenu();
+    resize(1100, 720);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildTopPanel()
+{
+    m_topPanel = new QFrame(this);
+    m_topPanel->setObjectName(QStringLiteral("Panel_Top"));
+    m_topPanel->setFrameShape(QFrame::StyledPanel);
+    m_topPanel->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(m_topPanel);
+    row->setContentsMargins(8, 6, 8, 6);
+
+    auto* person = addButton(m_topPanel, row, "BB_Person", QStringLiteral("لیست اشخاص"), QStringLiteral("Person"));
+    auto* claims = addButton(m_topPanel, row, "BB_Sup_Ins", QStringLiteral("خدمات تکمیل درمان"), QString());
+    auto* reports = addButton(m_topPanel, row, "BitBtn1", QStringLiteral("گزارشگیری پویا"), QString());
+    auto* import = addButton(m_topPanel, row, "btnImportExecl", QStringLiteral("دریافت اطلاعات"), QString());
+
+    m_actions = new QComboBox(m_topPanel);
+    m_actions->setObjectName(QStringLiteral("DBLCB_name_action"));
+    m_actions->setMaxVisibleItems(30);
+    m_actions->setMinimumWidth(260);
+    m_actions->setPlaceholderText(QStringLiteral("فهرست عملیات"));
+    row->addWidget(m_actions);
+    row->addStretch(1);
+
+    auto* refresh = addButton(m_topPanel, row, "BB_Refresh", QString(), QStringLiteral("Refresh Tables"));
+    refresh->setVisible(false);
+
+    connect(person, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TPerson_F")); });
+    connect(claims, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TSup_Ins_F")); });
+    connect(reports, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TfrmAdvReport")); });
+    connect(import, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TFrmImportExcell")); });
+    connect(refresh, &QPushButton::clicked, this, &TMainForm::RefreshLookups);
+    connect(m_actions, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_actionCodes.size())
+            RunAction(m_actionCodes.at(index));
+    });
+}
+
+void TMainForm::buildPopupMenu()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PM_Main"));
+    auto* debug = m_popup->addAction(QStringLiteral("bebuge"));
+    debug->setObjectName(QStringLiteral("bebuge1"));
+    debug->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_0));
+    debug->setShortcutContext(Qt::ApplicationShortcut);
+    connect(debug, &QAction::triggered, this, &TMainForm::ToggleDebugMode);
+
+    auto* log = m_popup->addAction(QStringLiteral("log_users_table_event"));
+    log->setObjectName(QStringLiteral("loguserstableevent1"));
+    log->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
+    log->setShortcutContext(Qt::ApplicationShortcut);
+    connect(log, &QAction::triggered, this, [] { ShowModuleWindow(QStringLiteral("Tlog_users_table_event_F")); });
+
+    // The shortcuts work anywhere in the main window.
+    addAction(debug);
+    addAction(log);
+
+    const QList<QWidget*> owners{m_workArea, m_topPanel};
+    for (QWidget* owner : owners) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(owner, &QWidget::customContextMenuRequested, this,
+                [this, owner](const QPoint& at) { m_popup->popup(owner->mapToGlobal(at)); });
+    }
+    for (QPushButton* button : m_topPanel->findChildren<QPushButton*>()) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [this, button](const QPoint& at) { m_popup->popup(button->mapToGlobal(at)); });
+    }
+}
+
+bool TMainForm::FormShow()
+{
+    SessionState& s = session();
+    s.TodayDate = persianToday().left(10);
+    if (!ReadConnectionFile())
+        return false;
+    s.LoggedIn = false;
+    if (!m_login || !m_login())
+        return false;
+    OpenSessionLookups();
+    const QVariant title = Db::scalar(QStringLiteral("SELECT title FROM main_setting"));
+    if (!title.isNull())
+        s.ReportTitle = title.toString();
+    return true;
+}
+
+void TMainForm::OpenSessionLookups()
+{
+    showMaximized();
+    PersonNames::clear();
+    SessionLookups& lookups = SessionLookups::instance();
+    lookups.openCodeTables();
+    loadWallpaper();
+    startSmsSender();
+    for (const QString& message : lookups.openPersonClassLists())
+        Prompt::info(message);
+    for (const QString& message : lookups.openCalendarsAndLanguages())
+        Prompt::info(message);
+    updateTitle();
+    loadActionList();
+    if (auto* person = m_topPanel->findChild<QPushButton*>(QStringLiteral("BB_Person")))
+        person->setFocus();
+}
+
+void TMainForm::loadWallpaper()
+{
+    const SessionState& s = session();
+    const QString relative = QStringLiteral("wallpaper/Image/BK_Screen.jpg");
+    QString picture = findIgnoringCase(s.SystemFolder, relative);
+    if (picture.isEmpty())
+        picture = findIgnoringCase(s.AppFolder, relative);
+    if (!picture.isEmpty())
+        m_workArea->loadPicture(picture);
+    const QString folder = findIgnoringCase(s.AppFolder, QStringLiteral("Wallpaper"));
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        m_workArea->setRotationFolder(folder);
+}
+
+QString TMainForm::smsSenderPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/sms");
+}
+
+void TMainForm::startSmsSender()
+{
+    if (SessionLookups::instance().activeSmsGatewayCount() != 1)
+        return;
+    const QString sender = smsSenderPath();
+    if (QFileInfo(sender).isExecutable())
+        Shell::startProgram(sender);
+}
+
+void TMainForm::updateTitle()
+{
+    const SessionState& s = session();
+    const QString gap = QStringLiteral("    ");
+    setWindowTitle(QStringLiteral(" Sql : ") + s.ServerName + gap + QStringLiteral("Data : ") + s.DatabaseName + gap +
+                   s.TodayDate + gap + s.UserName + gap + QString::number(s.UserCode));
+}
+
+void TMainForm::loadActionList()
+{
+    m_actions->clear();
+    m_actionCodes.clear();
+}
+
+void TMainForm::RunAction(int code)
+{
+    if (session().SqlDebugMode) {
+        Prompt::info(QStringLiteral(" Select Code : ") + QString::number(code));
+        Prompt::info(ActionTable::codeListText());
+    }
+    const Action* action = ActionTable::find(code);
+    if (!action)
+        return;
+    if (*action->windowName)
+        ShowModuleWindow(QLatin1String(action->windowName));
+}
+
+void TMainForm::ToggleDebugMode()
+{
+    session().SqlDebugMode = !session().SqlDebugMode;
+    applyPanelColour();
+}
+
+void TMainForm::applyPanelColour()
+{
+    m_topPanel->setStyleSheet(session().SqlDebugMode ? QStringLiteral("#Panel_Top { background: #d32f2f; }")
+                                                     : QString());
+}
+
+void TMainForm::RefreshLookups()
+{
+    PersonNames::clear();
+    SessionLookups::instance().refresh();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+}
+
+} // namespace zz
