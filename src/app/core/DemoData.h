@@ -34,7 +34,8 @@ public:
     // the largest ones present. The same sizes give the same data. progress
     // receives a short text per step. Throws DbError (and std::invalid_argument
     // for a negative or too large size).
-    static void generate(QSqlDatabase db, Size size, const std::function<void(const QString&)>& progress = {});
+    static void generate(QSqlDatabase db, Size size,
+                         const std::function<void(const QString&)>& progress = {});
 };
 
 } // namespace zz

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringView>
+#include <QVariantList>
+
+#include <optional>
+#include <utility>
+
+namespace zz {
+
+// The free-text searches of the person list, as parameterised statements.
+//
+// The typed text is always a bound value: it is searched as text, so a quote,
+// "%", "_" or "\" finds exactly that character and never changes or widens the
+// search. The columns carry trigram (pg_trgm) GIN indexes, which serve
+// "ILIKE '%text%'" for texts of three characters or more.
+namespace PersonSearchSql {
+
+struct Statement
+{
+    QString sql;
+    QVariantList params;
+};
+
+// The columns of the all-field search, in the order they are tested.
+inline constexpr const char* kSearchedColumns[] = {"fname", "lname",       "name_person",   "tel",   "fax",
+                                                   "mobil", "national_id", "economical_id", "email", "web"};
+
+// The pattern that finds the text anywhere in a column: "%" + the text with
+// "\", "%" and "_" escaped by "\" (the default LIKE escape) + "%".
+QString containsPattern(QStringView text);
+
+// The person code a search text names: the text is a whole number (ASCII
+// digits, an optional sign, blanks around it ignored) within the range of a
+// code; nullopt otherwise.
+std::optional<int> codeOf(QStringView text);
+
+// SearchAllFields: persons with the text in any of the searched columns, or
+// with the text as their code when it is a whole number; ordered by
+// name_person (code_person among equal names). limit > 0 returns the first
+// rows only (the first page).
+Statement allFields(const QString& text, qint64 limit = 0);
+
+// The two-word search: persons whose name_person holds both words.
+Statement twoWords(const QString& first, const QString& second, qint64 limit = 0);
+
+// The words of the two-word search typed into the search box: with s the text
+// trimmed, when s holds a blank and is longer than two characters, the part
+// before the first blank and the rest, each trimmed; nullopt otherwise.
+std::optional<std::pair<QString, QString>> splitTwoWords(QStringView typed);
+
+// For comparisons only: the rest of the current transaction plans without
+// index and bitmap scans, so the same statements read the whole table.
+void planWithoutIndexes(QSqlDatabase db);
+
+} // namespace PersonSearchSql
+
+} // namespace zz
