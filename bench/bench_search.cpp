@@ -45,7 +45,7 @@ struct Options
 {
     qint64 persons = 100000;
     qint64 claimRows = 500000;
-    int runs = 5;
+    int runs = 9;
     int pageSize = 50;
     bool keep = false;
     bool plans = false;
@@ -171,14 +171,26 @@ Figures measureSearch(const Options& o, const SearchCase& c)
 {
     Figures f;
     QSqlDatabase db = Db::adoc();
-    f.program = medianMs(o.runs, [&] {
+    const auto program = [&] {
         QSqlQuery q = Db::exec(db, c.statement.sql, c.statement.params);
         f.rows = fetchAll(q);
-    });
-    f.bare = medianMs(o.runs, [&] {
+    };
+    const auto bare = [&] {
         QSqlQuery q = Db::exec(db, c.bare);
         fetchAll(q);
-    });
+    };
+    // The two indexed forms take turns, so that whatever else the machine
+    // does weighs on both alike.
+    program();
+    bare();
+    QList<double> programTimes;
+    QList<double> bareTimes;
+    for (int i = 0; i < o.runs; ++i) {
+        programTimes << timed(program);
+        bareTimes << timed(bare);
+    }
+    f.program = median(programTimes);
+    f.bare = median(bareTimes);
     f.unindexed = medianMs(std::min(o.runs, 3), [&] {
         Transaction tx(db);
         PersonSearchSql::planWithoutIndexes(db);
@@ -392,7 +404,7 @@ int main(int argc, char** argv)
     const QCommandLineOption rows(QStringLiteral("claim-rows"), QStringLiteral("Claim rows to generate."),
                                   QStringLiteral("M"), QStringLiteral("500000"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Timed runs per figure."),
-                                  QStringLiteral("R"), QStringLiteral("5"));
+                                  QStringLiteral("R"), QStringLiteral("9"));
     const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Rows of a search page."),
                                   QStringLiteral("ROWS"), QStringLiteral("50"));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the scratch database."));
