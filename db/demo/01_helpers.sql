@@ -218,6 +218,10 @@ BEGIN
     IF adding < 10000 OR adding < existing THEN
         RETURN;
     END IF;
+    -- Only the owner may drop and build indexes; anyone else loads row by row.
+    IF NOT pg_has_role((SELECT relowner FROM pg_class WHERE oid = tbl), 'USAGE') THEN
+        RETURN;
+    END IF;
     FOR r IN SELECT c.conrelid::regclass AS owner, c.conname, pg_get_constraintdef(c.oid) AS def
                FROM pg_constraint c
               WHERE c.contype = 'f' AND (c.conrelid = tbl OR c.confrelid = tbl)
