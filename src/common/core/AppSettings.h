@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace zz {
+
+// The program's own settings of this workstation, kept in AppFolder +
+// "Config/zuzuduzar.ini". Each setting is a key of the enum with its name in
+// the file and its default value; reading a key that the file does not hold
+// gives the default. Secrets (database passwords, keys) are never kept here.
+//
+//     const QString initial = AppSettings::get(AppSettings::DefaultPassword).toString();
+//     AppSettings::set(AppSettings::DefaultPassword, QStringLiteral("..."));
+class AppSettings
+{
+public:
+    enum Key
+    {
+        // The initial password of the default account of a new database and of
+        // every account added in the users window. The login's "wrong user"
+        // message names it, so it is public knowledge, not a secret.
+        DefaultPassword,
+
+        KeyCount // not a key
+    };
+
+    static QVariant get(Key key);
+    static void set(Key key, const QVariant& value);
+    // Removes the key from the file, so that its default applies again.
+    static void reset(Key key);
+
+    // The key's name in the file ("Login/DefaultPassword") and its default.
+    static QString name(Key key);
+    static QVariant defaultValue(Key key);
+
+    // AppFolder + "Config/zuzuduzar.ini" (the data folder when AppFolder is not set yet).
+    static QString filePath();
+};
+
+} // namespace zz
