@@ -400,6 +400,31 @@ private slots:
             0);
     }
 
+    void aLargeLoadKeepsEveryIndexAndKey()
+    {
+        // From 10,000 new rows on, indexes and foreign keys are set aside during
+        // the load and built again afterwards.
+        test::TestDatabase::createFresh();
+        const QString definitions = QStringLiteral(
+            "SELECT string_agg(d, E'\\n' ORDER BY d) FROM ("
+            "SELECT pg_get_indexdef(indexrelid) AS d FROM pg_index WHERE indrelid IN "
+            "('person'::regclass, 'sup_ins_hdr'::regclass, 'sup_ins_itm'::regclass) "
+            "UNION ALL SELECT conname || ' ' || pg_get_constraintdef(oid) FROM pg_constraint "
+            "WHERE conrelid IN ('person'::regclass, 'sup_ins_hdr'::regclass, 'sup_ins_itm'::regclass)) x");
+        const QString before = Db::scalar(definitions).toString();
+        QVERIFY(before.contains(QStringLiteral("gin_trgm_ops")));
+        QVERIFY(before.contains(QStringLiteral("FOREIGN KEY")));
+        DemoData::generate(Db::adoc(), {12000, 12000});
+        QCOMPARE(Db::scalar(definitions).toString(), before);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toInt(), 12001);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM sup_ins_itm")).toInt(), 12000);
+        // The rebuilt indexes are in use.
+        const auto statement = PersonSearchSql::allFields(
+            Db::scalar(QStringLiteral("SELECT national_id FROM person WHERE code_person = 5000")).toString());
+        QCOMPARE(codesOf(statement), QList<int>{5000});
+        QVERIFY(planOf(statement.sql, statement.params).contains(QStringLiteral("person_national_id_trgm")));
+    }
+
     void refusesNegativeSizes()
     {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, DemoData::generate(Db::adoc(), {-1, 10}));
