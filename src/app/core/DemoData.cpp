@@ -17,14 +17,21 @@ namespace {
 // the sizes from the settings zz_demo.persons and zz_demo.claim_rows.
 struct Step
 {
+    enum Count
+    {
+        None,
+        Persons,
+        ClaimRows
+    };
     const char* file;
     const char* text;
+    Count count = None; // the size shown with the text
 };
 constexpr Step kSteps[] = {
     {"01_helpers.sql", "Word lists and calendar"},
     {"02_places.sql", "Workplaces, companies, medical centres and services"},
-    {"03_persons.sql", "Households and persons"},
-    {"04_claims.sql", "Claim documents and rows"},
+    {"03_persons.sql", "Households and persons", Step::Persons},
+    {"04_claims.sql", "Claim documents and rows", Step::ClaimRows},
     {"05_finish.sql", "Indexes"},
 };
 
@@ -99,11 +106,10 @@ void DemoData::generate(QSqlDatabase db, Size size, const std::function<void(con
                                 "set_config('zz_demo.claim_rows', ?, true)"),
                  {QString::number(persons), QString::number(claimRows)});
         for (qsizetype i = 0; i < scripts.size(); ++i) {
-            QString text = QLatin1String(kSteps[i].text);
-            if (i == 2)
-                text += QStringLiteral(" (%1)").arg(count(persons));
-            else if (i == 3)
-                text += QStringLiteral(" (%1)").arg(count(claimRows));
+            const Step& step = kSteps[i];
+            QString text = QLatin1String(step.text);
+            if (step.count != Step::None)
+                text += QStringLiteral(" (%1)").arg(count(step.count == Step::Persons ? persons : claimRows));
             say(text + QStringLiteral("..."));
             Db::execScript(db, scripts.at(i));
         }
