@@ -739,6 +739,8 @@ private slots:
         w.show();
         auto* box = child<QGroupBox>(&w, "GB_Login");
         QVERIFY(!session().SqlDebugMode);
+        QTest::mouseClick(box, Qt::RightButton, {}, QPoint(6, box->height() - 6)); // the popup menu's button
+        QVERIFY(!session().SqlDebugMode);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() - 6));
         QVERIFY(session().SqlDebugMode);
         QCOMPARE(box->title(), QStringLiteral("[ debuge_sql_text ] "));

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -350,7 +351,8 @@ void TPassword_F::showEvent(QShowEvent* event)
 
 bool TPassword_F::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_login && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_login && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         GB_LoginClick();
         return false;
     }
