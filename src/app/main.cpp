@@ -1,7 +1,100 @@
-#include <QApplication>
+#include <Application.h>
+#include <AppPaths.h>
+#include <ConnectDatabase.h>
+#include <ConnectionFile.h>
+#include <DemoData.h>
+#include <FirstRun.h>
+#include <MessageBoxes.h>
+#include <Prompt.h>
+#include <SessionState.h>
+#include <StartupOptions.h>
+#include <TMainForm.h>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTextStream>
+#include <QTranslator>
+
+using namespace zz;
+
+namespace {
+
+void applyLookAndLanguage(Application& app)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QFont font(QStringLiteral("Noto Sans Arabic UI"), 10);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
+}
+
+int prepareDemoData(const StartupOptions& options)
+{
+    QTextStream out(stdout);
+    QSqlDatabase db = Db::adoc();
+    if (!DemoData::registerIsEmpty(db)) {
+        out << "The register already holds persons; no demo data was added.\n";
+        return 0;
+    }
+    DemoData::generate(db, {options.demoPersons, options.demoClaimRows},
+                       [&out](const QString& step) { out << step << '\n' << Qt::flush; });
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zuzuduzar"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zuzuduzar"));
+    QApplication::setApplicationVersion(QStringLiteral(ZZ_VERSION));
+
+    const StartupOptions options = StartupOptions::parse(QApplication::arguments());
+    if (options.help || !options.error.isEmpty()) {
+        QTextStream(options.help ? stdout : stderr) << options.error << '\n' << StartupOptions::usage();
+        return options.help ? 0 : 2;
+    }
+
+    applyLookAndLanguage(app);
+    InstallMessageBoxes();
+    if (options.loadDemoData)
+        Prompt::setHandler([](PromptKind, const QString& text) {
+            QTextStream(stderr) << text << '\n';
+            return false;
+        });
+
+    session().AppFolder = AppPaths::dataFolder();
+    FirstRun::prepare(session().AppFolder);
+
+    if (options.loadDemoData) {
+        try {
+            if (!ReadConnectionFile())
+                return 1;
+            const SessionState& s = session();
+            if (!ConnectDatabase(s.ServerName, s.WindowsLogon, s.SqlUserName, s.DatabaseName, s.SqlPassword))
+                return 1;
+            return prepareDemoData(options);
+        } catch (const std::exception& error) {
+            Application::showUncaught(error);
+            return 1;
+        }
+    }
+
+    TMainForm mainForm;
+    try {
+        // The connection file, the login and the shared lookups; the program
+        // ends when there is no connection file or nobody logs in.
+        if (!mainForm.FormShow())
+            return 0;
+    } catch (const std::exception& error) {
+        Application::showUncaught(error);
+        return 1;
+    }
+    mainForm.show();
+    return QApplication::exec();
 }

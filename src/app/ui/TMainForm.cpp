@@ -7,6 +7,8 @@
 #include <ClockTexts.h>
 #include <ConnectionFile.h>
 #include <Database.h>
+#include <LoginService.h>
+#include <MainSettings.h>
 #include <ModuleRegistry.h>
 #include <PersianDate.h>
 #include <PersonNames.h>
@@ -14,6 +16,10 @@
 #include <SessionLookups.h>
 #include <SessionState.h>
 #include <Shell.h>
+#include <TMain_Setting_F.h>
+#include <TPassword_F.h>
+#include <TUsers_F.h>
+#include <Tlog_users_table_event_F.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -67,6 +73,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("TMainForm"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("QZ "));
+    m_login = [this] { return RunLogin(this); };
+    m_settings = new MainSettings(this);
+    // Saving the main settings ends the program through the window's own
+    // close, so that the logout row is written.
+    m_settings->setEndProgram([this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -78,6 +89,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(m_workArea, 1);
     setCentralWidget(central);
     ModuleRegistry::setWorkArea(m_workArea);
+    registerShellWindows();
     buildPopupMenu();
     resize(1100, 720);
 }
@@ -114,10 +126,30 @@ void TMainForm::buildTopPanel()
     connect(reports, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TfrmAdvReport")); });
     connect(import, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TFrmImportExcell")); });
     connect(refresh, &QPushButton::clicked, this, &TMainForm::RefreshLookups);
-    connect(m_actions, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < m_actionCodes.size())
-            RunAction(m_actionCodes.at(index));
+    connect(m_actions, &QComboBox::activated, this, [this](int row) {
+        const int code = m_settings->actionValue(row, QStringLiteral("code_action")).toInt();
+        m_settings->setCodeAction(code);
+        RunAction(code);
     });
+}
+
+void TMainForm::registerShellWindows()
+{
+    const auto administratorsOnly = [] {
+        if (session().IsAdmin)
+            return true;
+        Prompt::info(QStringLiteral(" No Permission  "));
+        return false;
+    };
+    ModuleRegistry::add({QStringLiteral("TUsers_F"), WindowKind::Modal,
+                         [](QWidget* parent) { return new TUsers_F(parent); }, administratorsOnly});
+    ModuleRegistry::add({QStringLiteral("TMain_Setting_F"), WindowKind::Modal,
+                         [this](QWidget* parent) { return new TMain_Setting_F(*m_settings, parent); },
+                         administratorsOnly});
+    ModuleRegistry::add({QStringLiteral("Tlog_users_table_event_F"), WindowKind::Modal,
+                         [](QWidget* parent) { return new Tlog_users_table_event_F(parent); },
+                         {},
+                         true});
 }
 
 void TMainForm::buildPopupMenu()
@@ -177,10 +209,17 @@ void TMainForm::OpenSessionLookups()
     lookups.openCodeTables();
     loadWallpaper();
     startSmsSender();
+    m_settings->openSettings();
+    SessionState& s = session();
+    s.OrgTitle = m_settings->title();
+    s.OrgAddress = m_settings->address();
+    s.OrgTel = m_settings->tel();
+    s.OrgWebsite = m_settings->website();
     for (const QString& message : lookups.openPersonClassLists())
         Prompt::info(message);
     for (const QString& message : lookups.openCalendarsAndLanguages())
         Prompt::info(message);
+    readMainSettings();
     updateTitle();
     loadActionList();
     if (auto* person = m_topPanel->findChild<QPushButton*>(QStringLiteral("BB_Person")))
@@ -223,10 +262,26 @@ void TMainForm::updateTitle()
                    s.TodayDate + gap + s.UserName + gap + QString::number(s.UserCode));
 }
 
+void TMainForm::readMainSettings()
+{
+    SessionState& s = session();
+    s.LanguageCode = m_settings->codeLanguage();
+    if (s.LanguageCode <= 0)
+        Prompt::info(QStringLiteral("there is no for value for code_language in mainform_setting table "));
+    s.CalendarCode = m_settings->codeCalendar();
+    if (s.CalendarCode <= 0)
+        Prompt::info(QStringLiteral("there is no value for code_calendar in mainform_setting table "));
+    if (s.CalendarCode == 1)
+        s.TodayDate = currentGregorianDateText().left(10);
+}
+
 void TMainForm::loadActionList()
 {
-    m_actions->clear();
-    m_actionCodes.clear();
+    const SessionState& s = session();
+    m_settings->loadUserActions(s.LanguageCode, s.UserCode);
+    m_actions->setModel(m_settings->actionList());
+    m_actions->setModelColumn(m_settings->actionColumn(QStringLiteral("name_action")));
+    m_actions->setCurrentIndex(-1);
 }
 
 void TMainForm::RunAction(int code)
@@ -262,6 +317,7 @@ void TMainForm::RefreshLookups()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    WriteLogoutLog();
     event->accept();
 }
 

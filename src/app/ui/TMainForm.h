@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace zz {
 
+class MainSettings;
 class WallpaperArea;
 
 // The main window: the frame of every module window, the start-up sequence,
@@ -39,14 +40,12 @@ public:
     void RefreshLookups();
 
     WallpaperArea* workArea() const { return m_workArea; }
+    MainSettings& mainSettings() const { return *m_settings; }
+    QComboBox* actionList() const { return m_actions; }
     QFrame* topPanel() const { return m_topPanel; }
 
     // The program that sends the queued SMS, beside this program.
     static QString smsSenderPath();
-
-signals:
-    // A module asks the program to end (saving the main settings does).
-    void quitRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -54,6 +53,8 @@ protected:
 private:
     void buildTopPanel();
     void buildPopupMenu();
+    void registerShellWindows();
+    void readMainSettings();
     void loadWallpaper();
     void startSmsSender();
     void loadActionList();
@@ -61,12 +62,11 @@ private:
     void applyPanelColour();
 
     std::function<bool()> m_login;
+    MainSettings* m_settings = nullptr;
     WallpaperArea* m_workArea = nullptr;
     QFrame* m_topPanel = nullptr;
     QComboBox* m_actions = nullptr;
     QMenu* m_popup = nullptr;
-    QList<int> m_actionCodes;
-    bool m_logoutWritten = false;
 };
 
 } // namespace zz
