@@ -49,6 +49,10 @@ int prepareDemoData(const StartupOptions& options)
 
 int main(int argc, char** argv)
 {
+    // Preparing the database needs no display.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--demo-data") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zuzuduzar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zuzuduzar"));
