@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include <ActionTable.h>
+#include <Clock.h>
 #include <ConnectionFile.h>
 #include <Database.h>
 #include <ModuleRegistry.h>
@@ -12,6 +13,7 @@
 #include <TMainForm.h>
 #include <WallpaperArea.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -59,7 +61,9 @@ private slots:
                                  auto* w = new QWidget;
                                  w->setObjectName(QStringLiteral("TPerson_F"));
                                  return w;
-                             }});
+                             },
+                             {},
+                             false});
     }
     void init()
     {
@@ -205,6 +209,54 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral(" Sql : .    Data : Zuzuduzar    ") + s.TodayDate +
                                          QStringLiteral("    a    1"));
         QCOMPARE(s.TodayDate.size(), 10);
+    }
+
+    void closingWritesTheLogoutRowOnlyAfterALogin()
+    {
+        const QString count = QStringLiteral("SELECT count(*) FROM log_users_login WHERE login = 0");
+        const int before = Db::scalar(count).toInt();
+        {
+            TMainForm form;
+            form.setLoginHook([] { return false; });
+            QVERIFY(!form.FormShow());
+            form.close();
+        }
+        QCOMPARE(Db::scalar(count).toInt(), before);
+        {
+            TMainForm form;
+            form.setLoginHook(&TestMainForm::loginAsAdministrator);
+            QVERIFY(form.FormShow());
+            form.close();
+        }
+        QCOMPARE(Db::scalar(count).toInt(), before + 1);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT code_person FROM log_users_login ORDER BY id DESC LIMIT 1")).toInt(),
+                 1);
+    }
+
+    void gregorianCalendarPutsTheGregorianDateInTheTitle()
+    {
+        Db::exec(QStringLiteral("UPDATE main_setting SET code_calendar = 1 WHERE code_person <> 0"));
+        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        TMainForm form;
+        form.setLoginHook(&TestMainForm::loginAsAdministrator);
+        QVERIFY(form.FormShow());
+        Clock::reset();
+        Db::exec(QStringLiteral("UPDATE main_setting SET code_calendar = 2 WHERE code_person <> 0"));
+        QCOMPARE(session().TodayDate, QStringLiteral("2026/03/05"));
+        QVERIFY(form.windowTitle().contains(QStringLiteral("    2026/03/05    ")));
+    }
+
+    void actionListHoldsTheUsersActions()
+    {
+        TMainForm form;
+        form.setLoginHook(&TestMainForm::loginAsAdministrator);
+        QVERIFY(form.FormShow());
+        const int expected = Db::scalar(QStringLiteral("SELECT count(*) FROM main_language WHERE code_person = 1 "
+                                                       "AND code_lan = ? AND active <> 0"),
+                                        {session().LanguageCode})
+                                 .toInt();
+        QVERIFY(expected > 0);
+        QCOMPARE(form.actionList()->count(), expected);
     }
 
     void missingConnectionFileEndsStartUp()
