@@ -3,8 +3,8 @@
 -- usual rows of the code tables.
 
 -- The administrator is person 1 of the registry. The account's password is
--- left NULL: at its first connection the program stores the Argon2id hash of
--- its default password (a program setting) for every account without one.
+-- left NULL: while it is empty, the login stores the Argon2id hash of the
+-- default password (a program setting) for this account.
 INSERT INTO person (code_person, name_person, fname, lname, active, code_relation, up_code_person,
                     code_sex, code_job, code_education, code_group, code_sub_group, code_location,
                     Code_Work_Status, Code_Company, Code_ActiveType, Code_CreateType,
