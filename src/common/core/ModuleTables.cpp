@@ -209,6 +209,15 @@ void appendText(const QString& module, int languageCode, int codeTxt, const QStr
 
 // ---- rights ------------------------------------------------------------------
 
+QStringList modulesWithAccessTable()
+{
+    QStringList modules;
+    for (const ModuleInfo& info : kModules)
+        if (info.accessTable != nullptr)
+            modules << QLatin1String(info.module);
+    return modules;
+}
+
 QStringList accessFlagColumns(const QString& module)
 {
     accessTable(module); // throws for a module without rights table

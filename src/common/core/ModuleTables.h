@@ -32,6 +32,9 @@ bool hasSettingTable(const QString& module);
 bool hasLanguageTable(const QString& module);
 bool hasAccessTable(const QString& module);
 
+// The modules that have a rights table, in a fixed order.
+QStringList modulesWithAccessTable();
+
 // The table names ("person_setting"); throw UnknownModuleTable.
 QString settingTable(const QString& module);
 QString languageTable(const QString& module);

@@ -1,27 +1,20 @@
 #include "Rights.h"
 
 #include <Database.h>
+#include <ModuleTables.h>
 #include <Prompt.h>
 
 namespace zz {
 
-namespace {
-const QStringList kCommon = {QStringLiteral("ab_admin"), QStringLiteral("ab_add"),
-                             QStringLiteral("ab_del"),   QStringLiteral("ab_edit"),
-                             QStringLiteral("ab_print"), QStringLiteral("ab_report")};
-} // namespace
-
 const QList<AccessTable>& AccessTables()
 {
-    static const QList<AccessTable> tables = {
-        {QStringLiteral("person_access"),
-         kCommon + QStringList{QStringLiteral("ab_AdvReport"), QStringLiteral("ab_ImportExcel")}},
-        {QStringLiteral("sup_ins_access"),
-         kCommon + QStringList{QStringLiteral("ab_del_oth"), QStringLiteral("ab_edit_oth"),
-                               QStringLiteral("ab_set_final"), QStringLiteral("ab_set_un_final")}},
-        {QStringLiteral("service_access"), kCommon},
-        {QStringLiteral("taxitel_access"), kCommon},
-    };
+    // The one list of rights tables is the module table list.
+    static const QList<AccessTable> tables = [] {
+        QList<AccessTable> list;
+        for (const QString& module : ModuleTables::modulesWithAccessTable())
+            list.append({ModuleTables::accessTable(module), ModuleTables::accessFlagColumns(module)});
+        return list;
+    }();
     return tables;
 }
 
