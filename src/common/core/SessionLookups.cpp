@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -38,15 +39,26 @@ SessionLookups& SessionLookups::instance()
 
 void SessionLookups::openCodeTables()
 {
-    open(QP_education, QStringLiteral("SELECT * FROM person_education ORDER BY code_education"));
-    open(QP_sex, QStringLiteral("SELECT * FROM person_sex ORDER BY code_sex"));
-    open(QP_job, QStringLiteral("SELECT * FROM person_job ORDER BY code_job"));
-    open(QP_group, QStringLiteral("SELECT * FROM person_group ORDER BY code_group"));
-    open(QP_sub_group, QStringLiteral("SELECT * FROM person_sub_group ORDER BY code_sub_group"));
-    open(Q_SMS_Title, QStringLiteral("SELECT * FROM sms_title"));
-    open(Q_sms_parameter, QStringLiteral("SELECT * FROM sms_parameter WHERE active <> 0"));
-    open(Q_S_Group, QStringLiteral("SELECT * FROM service_group ORDER BY code_group"));
-    open(Q_S_Section, QStringLiteral("SELECT * FROM service_section ORDER BY code_section"));
+    openEach({&QP_education, &QP_sex, &QP_job, &QP_group, &QP_sub_group, &Q_SMS_Title, &Q_sms_parameter,
+              &Q_S_Group, &Q_S_Section});
+}
+
+void SessionLookups::openEach(const QList<QSqlQueryModel*>& models)
+{
+    // The statement of each shared list.
+    const QHash<QSqlQueryModel*, QString> statements{
+        {&QP_education, QStringLiteral("SELECT * FROM person_education ORDER BY code_education")},
+        {&QP_sex, QStringLiteral("SELECT * FROM person_sex ORDER BY code_sex")},
+        {&QP_job, QStringLiteral("SELECT * FROM person_job ORDER BY code_job")},
+        {&QP_group, QStringLiteral("SELECT * FROM person_group ORDER BY code_group")},
+        {&QP_sub_group, QStringLiteral("SELECT * FROM person_sub_group ORDER BY code_sub_group")},
+        {&Q_SMS_Title, QStringLiteral("SELECT * FROM sms_title")},
+        {&Q_sms_parameter, QStringLiteral("SELECT * FROM sms_parameter WHERE active <> 0")},
+        {&Q_S_Group, QStringLiteral("SELECT * FROM service_group ORDER BY code_group")},
+        {&Q_S_Section, QStringLiteral("SELECT * FROM service_section ORDER BY code_section")},
+    };
+    for (QSqlQueryModel* model : models)
+        open(*model, statements.value(model));
 }
 
 QStringList SessionLookups::openPersonClassLists()
@@ -116,12 +128,7 @@ QStringList SessionLookups::openCalendarsAndLanguages()
 
 void SessionLookups::refresh()
 {
-    open(Q_SMS_Title, QStringLiteral("SELECT * FROM sms_title"));
-    open(QP_education, QStringLiteral("SELECT * FROM person_education ORDER BY code_education"));
-    open(QP_sex, QStringLiteral("SELECT * FROM person_sex ORDER BY code_sex"));
-    open(QP_job, QStringLiteral("SELECT * FROM person_job ORDER BY code_job"));
-    open(QP_group, QStringLiteral("SELECT * FROM person_group ORDER BY code_group"));
-    open(QP_sub_group, QStringLiteral("SELECT * FROM person_sub_group ORDER BY code_sub_group"));
+    openEach({&Q_SMS_Title, &QP_education, &QP_sex, &QP_job, &QP_group, &QP_sub_group});
 }
 
 } // namespace zz

@@ -64,6 +64,7 @@ private:
     ClassList m_experts;
     ClassList m_technicians;
     QSqlQueryModel& openedList(ClassList& list);
+    void openEach(const QList<QSqlQueryModel*>& models);
 };
 
 } // namespace zz
