@@ -138,12 +138,14 @@ private slots:
     void debugSwitchColoursThePanel()
     {
         TMainForm form;
+        const QString resting = form.topPanel()->styleSheet();
+        QVERIFY(!resting.contains(QStringLiteral("#d32f2f")));
         form.ToggleDebugMode();
         QVERIFY(session().SqlDebugMode);
         QVERIFY(form.topPanel()->styleSheet().contains(QStringLiteral("#d32f2f")));
         form.ToggleDebugMode();
         QVERIFY(!session().SqlDebugMode);
-        QVERIFY(form.topPanel()->styleSheet().isEmpty());
+        QCOMPARE(form.topPanel()->styleSheet(), resting);
     }
 
     void wallpaperRotatesOnlyWithSeveralPictures()

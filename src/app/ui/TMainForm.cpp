@@ -38,6 +38,15 @@ namespace zz {
 
 namespace {
 
+// The top panel's resting look: the program's violet, white text.
+const QString kPanelStyle = QStringLiteral(
+    "#Panel_Top { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6a4c93, stop:1 #4b3470);"
+    " border: none; }"
+    "#Panel_Top QPushButton { color: white; background: rgba(255,255,255,0.12);"
+    " border: 1px solid rgba(255,255,255,0.35); border-radius: 6px; padding: 4px 14px; }"
+    "#Panel_Top QPushButton:hover { background: rgba(255,255,255,0.25); }"
+    "#Panel_Top QPushButton:focus { border: 1px solid white; }");
+
 QPushButton* addButton(QWidget* panel, QHBoxLayout* layout, const char* name, const QString& text,
                        const QString& hint)
 {
@@ -102,6 +111,7 @@ void TMainForm::buildTopPanel()
     m_topPanel->setObjectName(QStringLiteral("Panel_Top"));
     m_topPanel->setFrameShape(QFrame::StyledPanel);
     m_topPanel->setAutoFillBackground(true);
+    m_topPanel->setStyleSheet(kPanelStyle);
     auto* row = new QHBoxLayout(m_topPanel);
     row->setContentsMargins(8, 6, 8, 6);
 
@@ -306,7 +316,7 @@ void TMainForm::ToggleDebugMode()
 void TMainForm::applyPanelColour()
 {
     m_topPanel->setStyleSheet(session().SqlDebugMode ? QStringLiteral("#Panel_Top { background: #d32f2f; }")
-                                                     : QString());
+                                                     : kPanelStyle);
 }
 
 void TMainForm::RefreshLookups()
