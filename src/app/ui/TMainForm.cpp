@@ -130,6 +130,9 @@ void TMainForm::buildTopPanel()
 
     auto* refresh = addButton(m_topPanel, row, "BB_Refresh", QString(), QStringLiteral("Refresh Tables"));
     refresh->setVisible(false);
+    // The maintenance buttons stay hidden, as they always were.
+    for (const char* name : {"BitBtn2", "BitBtn3"})
+        addButton(m_topPanel, row, name, QString(), QStringLiteral("Refresh Tables"))->setVisible(false);
 
     connect(person, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TPerson_F")); });
     connect(claims, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TSup_Ins_F")); });
