@@ -306,12 +306,13 @@ private slots:
             QVERIFY(search->text().isEmpty());
             QCOMPARE(grid->model()->rowCount(), 4);
             typeText(grid, QStringLiteral("د"));
-            QCOMPARE(grid->model()->rowCount(), 2);
+            QTRY_COMPARE(grid->model()->rowCount(), 2);
             typeText(grid, QStringLiteral("۱2"));
             afterDigits = search->text();
             typeText(grid, QStringLiteral("رمx"));
             QTest::keyClick(grid, Qt::Key_Backspace);
             seenText = search->text();
+            QTRY_COMPARE(grid->model()->rowCount(), 1);
             rowsAfterTyping = grid->model()->rowCount();
             shoot(w, QStringLiteral("quick-search.png"));
             QTest::keyClick(grid, Qt::Key_Return);

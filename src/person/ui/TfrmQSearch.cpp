@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zz {
@@ -34,7 +35,11 @@ TfrmQSearch::TfrmQSearch(QWidget* parent) : QDialog(parent)
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_grid->installEventFilter(this);
-    connect(m_grid, &QTableView::doubleClicked, this, &QDialog::accept);
+    connect(m_grid, &QTableView::doubleClicked, this, &TfrmQSearch::confirm);
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(kTypingPauseMs);
+    connect(m_typingPause, &QTimer::timeout, this, &TfrmQSearch::applySearchText);
 
     // The search text itself is kept out of sight; the label beside the
     // buttons shows what has been typed.
@@ -57,7 +62,7 @@ TfrmQSearch::TfrmQSearch(QWidget* parent) : QDialog(parent)
         b->setFocusPolicy(Qt::NoFocus);
         b->setIconSize(QSize(28, 28));
     }
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ok, &QPushButton::clicked, this, &TfrmQSearch::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model.rowCount() > 0)
@@ -90,14 +95,30 @@ void TfrmQSearch::setSearchText(const QString& text)
 {
     m_searchText->setText(text);
     m_shownText->setText(text);
-    m_model.setFilterText(text);
+    m_typingPause->start();
+}
+
+void TfrmQSearch::applySearchText()
+{
+    m_typingPause->stop();
+    m_model.setFilterText(m_searchText->text());
+}
+
+void TfrmQSearch::confirm()
+{
+    // The row confirmed is one of the rows for all that was typed.
+    if (m_typingPause->isActive())
+        applySearchText();
+    accept();
 }
 
 bool TfrmQSearch::run()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    if (exec() != QDialog::Accepted)
+    const int result = exec();
+    m_typingPause->stop();
+    if (result != QDialog::Accepted)
         return false;
     return !m_model.idAt(currentRow()).toString().isEmpty();
 }
@@ -105,6 +126,7 @@ bool TfrmQSearch::run()
 void TfrmQSearch::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    m_typingPause->stop();
     m_searchText->clear();
     m_shownText->clear();
     m_model.setFilterText(QString());
@@ -118,7 +140,7 @@ bool TfrmQSearch::handleKey(QKeyEvent* key)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        accept();
+        confirm();
         return true;
     case Qt::Key_Escape:
         reject();

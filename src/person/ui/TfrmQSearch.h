@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace zz {
 
@@ -34,6 +35,10 @@ public:
 
     QString searchText() const;
 
+    // Typing narrows the rows once the keys pause for this long, so that fast
+    // typing on a large table runs one statement instead of one per key.
+    static constexpr int kTypingPauseMs = 150;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,6 +47,8 @@ protected:
 private:
     bool handleKey(QKeyEvent* key);
     void setSearchText(const QString& text);
+    void applySearchText();
+    void confirm();
 
     QuickSearchModel m_model;
     QTableView* m_grid = nullptr;
@@ -49,6 +56,7 @@ private:
     QLabel* m_shownText = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QTimer* m_typingPause = nullptr;
 };
 
 // The window, created on first use and reused for the rest of the run.
