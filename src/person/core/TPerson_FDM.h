@@ -1,0 +1,221 @@
+#pragma once
+
+#include <PersonSearchSql.h>
+
+#include <QObject>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+namespace zz {
+
+// The person data module: the data sets of the person window and the record
+// rules every writer of a person row follows.
+//
+// The current person is an explicit edit buffer (a QSqlRecord of the person
+// table, lower-case column names). The window shows and edits it through
+// value()/setValue() and calls the operations below; the data-set events
+// (AfterInsert, AfterPost) are steps of those operations.
+//
+//     TPerson_FDM dm;
+//     dm.Open();
+//     dm.NewPerson();                 // after the window's own add-right check
+//     dm.setValue("fname", ...);
+//     if (dm.ValidatePerson())
+//         dm.SavePerson();
+//     else
+//         focus(dm.focusField());
+class TPerson_FDM : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State
+    {
+        Browsing,
+        Inserting,
+        Editing,
+    };
+
+    // The field a failed check puts the focus on.
+    enum class Focus
+    {
+        None,
+        FName,      // DBE_fname
+        LName,      // DBE_lname
+        Father,     // DBE_father
+        NamePerson, // DBE_name_person
+        NationalId, // DBE_national_id
+        CreateType, // the reason list (Code_CreateType)
+        Relation,   // DBLCB_name_relation
+        HeadSearch, // E_Search_St_Person
+        Location,   // the workplace list
+    };
+
+    // Prompt texts of a new person, which the user types over.
+    static const QString kPromptFName;    // "Fist Name"
+    static const QString kPromptLName;    // "Last Name"
+    static const QString kPromptNickname; // "Nickname"
+    static const QString kPromptNationalId;
+    static const QString kPromptFather;
+    static const QString kPromptLegalCode; // "کدحقوقی", held in `country`
+
+    // Messages.
+    static const QString kMsgFName;
+    static const QString kMsgLName;
+    static const QString kMsgFather;
+    static const QString kMsgNamePerson;
+    static const QString kMsgNationalId;
+    static const QString kMsgCreateType;
+    static const QString kMsgRelation;
+    static const QString kMsgHead;
+    static const QString kMsgLocation;
+    static const QString kMsgSaved;
+    static const QString kMsgClaimRows;
+    static const QString kAskDelete;
+    static const QString kAskActivate;
+    static const QString kAskDeactivate;
+    static const QString kNoPermission; // " No Permission "
+    // "کد ملی وارد شده  برای کد" + code + "قبلا  ثبت گردیده است و تکراری  می باشد"
+    static QString duplicateNationalIdText(qint64 otherCode);
+
+    // Fee of a person under a head's insurance, and of any other person.
+    static constexpr qint64 kFeeUnderHead = 800000;
+    static constexpr qint64 kFeeOwn = 1000000;
+
+    explicit TPerson_FDM(QObject* parent = nullptr);
+    ~TPerson_FDM() override;
+
+    // ---- data sets ----------------------------------------------------------
+    QSqlQueryModel Q_person;           // the current person list (with display values)
+    QSqlQueryModel Q_PS;               // head search and family lists
+    QSqlQueryModel Q_person_relation;  // relation names
+    QSqlQueryModel Q_service_location; // workplace names
+    QSqlQueryModel Q_S_Name_Location;  // workplace search
+    QSqlQueryModel Q_Work_status;      // employment status names
+    QSqlQueryModel Q_Company;          // company names
+    QSqlQueryModel Q_ActiveType;       // reasons of the active state
+    QSqlQueryModel Q_Create_Type;      // reasons a file is opened
+    QSqlQueryModel Q_person_access;    // rights grid
+    QSqlQueryModel Q_person_setting;   // window placement
+    QSqlQueryModel Q_person_language;  // window texts (code_lan = 1)
+
+    // Opens every data set (Q_person with its standard list: the 100 newest
+    // persons) and reads the claim registration window (RegistrationWindow).
+    void Open();
+    // Q_person back to its standard list.
+    void OpenStandardList();
+    // Replaces Q_person by a search (PersonSearchSql) and opens it.
+    void SetPersonList(const PersonSearchSql::Statement& statement);
+    // Runs the current Q_person statement again.
+    void RefreshPersonList();
+    // Reads limit_date_f / limit_date_t of sup_ins_itm_setting when that table
+    // holds exactly one row; otherwise the values of the last good read stay.
+    void ReadRegistrationWindow();
+    static QString RegistrationStart();
+    static QString RegistrationEnd();
+
+    // ---- the current person (edit buffer) ------------------------------------
+    State state() const { return m_state; }
+    bool isInsertingOrEditing() const { return m_state != State::Browsing; }
+    const QSqlRecord& current() const { return m_buffer; }
+    QVariant value(const QString& column) const;
+    QString text(const QString& column) const { return value(column).toString(); }
+    void setValue(const QString& column, const QVariant& value);
+    // Loads row `row` of Q_person (browsing only). False when there is no such row.
+    bool SelectRow(int row);
+    // Loads the person with this code (browsing only). False when there is none.
+    bool LoadPerson(qint64 codePerson);
+    // Abandons a pending insert or edit (the buffer goes back to the stored row).
+    void CancelEdit();
+
+    // The head's insurance number (the read-only box DBE_up_INs_num), read by
+    // the fee rule. LinkHead fills it; the window may set it too.
+    QString headInsNum() const { return m_headInsNum; }
+    void setHeadInsNum(const QString& insNum) { m_headInsNum = insNum; }
+
+    // ---- record rules ------------------------------------------------------------
+    // Appends a new person with its defaults and prompt texts (the window has
+    // checked the add right). Runs AfterInsert.
+    void NewPerson();
+    // The checks before a save, in order; shows the message of the failing one.
+    // focusField() tells where the focus goes (Focus::None when all passed).
+    bool ValidatePerson();
+    Focus focusField() const { return m_focus; }
+    // Computes the saved values (employment status, fee rule), posts the row,
+    // runs AfterPost and shows the success message. Only while inserting or
+    // editing (call ValidatePerson first). False when nothing was posted.
+    bool SavePerson();
+    // Puts the current person into edit state, stamps edi_code_person and
+    // edi_time and logs the edit (the window has checked the edit right).
+    // False when already inserting or editing, or when no person is current.
+    bool StartEditPerson();
+    // Asks for confirmation, then deletes the current person unless it has
+    // claim rows (then nothing happens and nothing is shown). True when deleted.
+    bool DeletePerson();
+    // True when the person may be deleted: no claim row names it as the person
+    // or the sub-person. False when it has claim rows; with report set, the
+    // refusal message is shown as well.
+    static bool HasClaimRows(qint64 codePerson, bool report);
+
+    // Relation 0 (head): the person is its own head (own code and national id
+    // in the head fields). Only while inserting or editing.
+    void MakeOwnHead();
+    // Employment status -1: no workplace (0) and no company (-1). Only while
+    // inserting or editing, and only when the status is -1.
+    void ApplyWorkStatus();
+    // Links the current person to head row `row` of Q_PS (as filled by
+    // SearchHeads): copies the head's code, national id, employment status,
+    // workplace, company, active state and reason, and its insurance number
+    // into headInsNum(). False when not inserting/editing or the head's code is 0.
+    bool LinkHead(int row);
+    // Fills Q_PS with the head search of the typed text (a national id or name
+    // of 10+ characters, or two words); the text is always searched as text.
+    // Returns the number of rows.
+    int SearchHeads(const QString& typed);
+
+    // ---- list commands ---------------------------------------------------------------
+    // Sets `active` on every row of the current list after the rights check
+    // (ab_admin or IsAdmin) and the confirmation; each row passes AfterPost.
+    // Returns the number of rows changed (0 when refused or not confirmed).
+    int ActivateListed() { return setListedActive(true); }
+    int DeactivateListed() { return setListedActive(false); }
+    // Q_person = persons of a workplace ordered by name; returns the caption
+    // " Records : " + count. A code that is not a whole number lists nobody.
+    QString ListPersonsByLocation(const QString& codeLocation);
+    // The data set ExportPersonList writes: the window calls
+    // ExportToModuleFolder("Person", "Person_", dm.ExportPersonListModel()).
+    QSqlQueryModel* ExportPersonListModel() { return &Q_person; }
+    // Q_PS = the family (not the head) of the head with this national id. Returns the row count.
+    int ShowFamilyOf(const QString& nationalId);
+    // Q_PS = the person with this national id (code, name, national id, ins_num). Returns the row count.
+    int ShowPersonByNationalId(const QString& nationalId);
+
+    // The remembered head number (AfterPost/AfterInsert), kept for the whole run.
+    static QString rememberedHeadNumber();
+    static void forgetRememberedHeadNumber();
+
+signals:
+    // The buffer was replaced or changed by an operation (not by setValue).
+    void currentChanged();
+
+private:
+    void AfterInsert();
+    void AfterPost();
+    void post();
+    int setListedActive(bool active);
+    void fail(Focus focus, const QString& message, const char* clearColumn);
+    void loadRecord(const QSqlRecord& record);
+
+    QSqlRecord m_buffer;
+    QSqlRecord m_stored; // the buffer as it was loaded (for CancelEdit)
+    qint64 m_storedCode = 0;
+    State m_state = State::Browsing;
+    Focus m_focus = Focus::None;
+    QString m_headInsNum;
+    QString m_listSql;
+    QVariantList m_listParams;
+};
+
+} // namespace zz
