@@ -7,6 +7,7 @@
 #include <PersonImage.h>
 #include <Prompt.h>
 #include <QuickSearch.h>
+#include <SessionLookups.h>
 #include <SessionState.h>
 #include <TPerson_Group_F.h>
 #include <TPerson_Image_F.h>
@@ -439,6 +440,8 @@ private slots:
         PersonGroups::addGroup(QStringLiteral("کارمندان"));
         PersonGroups::addSubGroup(1, QStringLiteral("رسمی"));
         PersonGroups::addSubGroup(1, QStringLiteral("قراردادی"));
+        SessionLookups::instance().openCodeTables();
+        QCOMPARE(SessionLookups::instance().QP_group.rowCount(), 1);
 
         const auto seen = onModal(this, QStringLiteral("TPerson_Group_F"), [this](QWidget* w) {
             auto* window = qobject_cast<TPerson_Group_F*>(w);
@@ -493,6 +496,9 @@ private slots:
             Db::scalar(QStringLiteral("SELECT code_group FROM person_sub_group WHERE code_sub_group = 3"))
                 .toInt(),
             2);
+        // The shared drop-down lists see the new group and sub-group.
+        QCOMPARE(SessionLookups::instance().QP_group.rowCount(), 2);
+        QCOMPARE(SessionLookups::instance().QP_sub_group.rowCount(), 3);
     }
 
     void groupWindowReopensOnTheChosenPair()

@@ -1,6 +1,7 @@
 #include "TPerson_Group_F.h"
 
 #include <Database.h>
+#include <SessionLookups.h>
 
 #include <QAction>
 #include <QApplication>
@@ -245,6 +246,7 @@ void TPerson_Group_F::save(Level level)
     int code = currentCode(level);
     const EditState state = m_state[level];
     setEditable(level, EditState::Browse);
+    m_changed = true;
     if (level == GroupLevel) {
         if (state == EditState::Insert)
             code = PersonGroups::addGroup(name);
@@ -285,6 +287,7 @@ void TPerson_Group_F::del(Level level)
     if (code == 0)
         return;
     const int row = m_grid[level]->currentIndex().row();
+    m_changed = true;
     if (level == GroupLevel) {
         PersonGroups::deleteGroup(code);
         loadGroups(0);
@@ -326,6 +329,10 @@ void TPerson_Group_F::done(int result)
             cancel(level);
     ChosenGroupCode = currentCode(GroupLevel);
     ChosenSubGroupCode = currentCode(SubGroupLevel);
+    // The drop-downs of other windows show the groups as they are now.
+    SessionLookups& lookups = SessionLookups::instance();
+    if (m_changed && lookups.QP_group.columnCount() > 0)
+        lookups.refresh();
     QDialog::done(result);
 }
 

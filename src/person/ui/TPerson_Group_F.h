@@ -65,6 +65,7 @@ private:
     QMenu* m_menu[2] = {nullptr, nullptr};
     EditState m_state[2] = {EditState::Browse, EditState::Browse};
     int m_keep[2] = {0, 0};
+    bool m_changed = false;
 };
 
 // Creates the group window, shows it modally over the active window and frees it.
