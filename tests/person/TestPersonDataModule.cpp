@@ -486,6 +486,58 @@ private slots:
         Db::closeNamed(QStringLiteral("second"));
     }
 
+    void duplicateStoredMeanwhileByAnotherWorkstationIsRefused()
+    {
+        TPerson_FDM dm;
+        dm.NewPerson();
+        fillValid(dm, QStringLiteral("0055555555"));
+        QVERIFY(dm.ValidatePerson());
+        QSqlDatabase second = test::TestDatabase::openSecond(QStringLiteral("second"));
+        Db::exec(second, QStringLiteral("INSERT INTO person (code_person, name_person, national_id) VALUES "
+                                        "(9, 'other', '0055555555')"));
+        second = QSqlDatabase();
+        Db::closeNamed(QStringLiteral("second"));
+        QVERIFY(!dm.SavePerson());
+        QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::duplicateNationalIdText(9)});
+        QCOMPARE(dm.focusField(), TPerson_FDM::Focus::NationalId);
+        QCOMPARE(dm.state(), TPerson_FDM::State::Inserting);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM person WHERE national_id = '0055555555'"))
+                     .toInt(),
+                 1);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM log_users_table_event")).toInt(), 0);
+    }
+
+    void emptyRegisterStartsAtOne()
+    {
+        Db::exec(QStringLiteral("DELETE FROM person"));
+        TPerson_FDM dm;
+        dm.NewPerson();
+        QCOMPARE(dm.value(QStringLiteral("code_person")).toLongLong(), 1);
+        fillValid(dm);
+        dm.MakeOwnHead();
+        QVERIFY(dm.ValidatePerson());
+        QVERIFY(dm.SavePerson());
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT up_code_person FROM person WHERE code_person = 1")).toInt(), 1);
+    }
+
+    void fullNameComposedOnlyWhileInserting()
+    {
+        TPerson_FDM dm;
+        dm.NewPerson();
+        dm.setValue(QStringLiteral("fname"), QStringLiteral("سارا"));
+        dm.setValue(QStringLiteral("lname"), QStringLiteral("کریمی"));
+        dm.ComposeFullName();
+        QCOMPARE(dm.text(QStringLiteral("name_person")), QStringLiteral("سارا کریمی"));
+        dm.CancelEdit();
+        QVERIFY(dm.LoadPerson(1));
+        const QString name = dm.text(QStringLiteral("name_person"));
+        QVERIFY(dm.StartEditPerson());
+        dm.setValue(QStringLiteral("lname"), QStringLiteral("دیگر"));
+        dm.ComposeFullName();
+        QCOMPARE(dm.text(QStringLiteral("name_person")), name);
+    }
+
     void activateListedNeedsAdminRight()
     {
         session().IsAdmin = false;

@@ -476,15 +476,31 @@ bool TPerson_FDM::SavePerson()
             setValue(column, QString());
     }
 
-    post();
+    if (!post())
+        return false;
     Prompt::info(kMsgSaved);
     return true;
 }
 
-void TPerson_FDM::post()
+bool TPerson_FDM::post()
 {
     const QString codeName = QStringLiteral("code_person");
     Transaction tx;
+    // The duplicate check of ValidatePerson again, now under a lock on the
+    // number, so that two workstations cannot store the same national id.
+    const QString nationalId = text(QStringLiteral("national_id"));
+    if (!nationalId.trimmed().isEmpty()) {
+        Db::exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('person.national_id'), hashtext(?))"),
+                 {nationalId});
+        const QVariant other = Db::scalar(
+            QStringLiteral("SELECT code_person FROM person WHERE national_id = ? AND code_person <> ? "
+                           "ORDER BY code_person LIMIT 1"),
+            {nationalId, m_state == State::Inserting ? QVariant(qint64(0)) : QVariant(m_storedCode)});
+        if (!other.isNull()) {
+            fail(Focus::NationalId, duplicateNationalIdText(other.toLongLong()), "national_id");
+            return false;
+        }
+    }
     if (m_state == State::Inserting) {
         const qint64 shown = value(codeName).toLongLong();
         const qint64 code = NextCode::take(Keys::Person);
@@ -537,6 +553,16 @@ void TPerson_FDM::post()
     m_storedCode = code;
     m_state = State::Browsing;
     RefreshPersonList();
+    emit currentChanged();
+    return true;
+}
+
+void TPerson_FDM::ComposeFullName()
+{
+    if (m_state != State::Inserting)
+        return;
+    setValue(QStringLiteral("name_person"),
+             text(QStringLiteral("fname")) + QStringLiteral(" ") + text(QStringLiteral("lname")));
     emit currentChanged();
 }
 

@@ -145,7 +145,9 @@ public:
     Focus focusField() const { return m_focus; }
     // Computes the saved values (employment status, fee rule), posts the row,
     // runs AfterPost and shows the success message. Only while inserting or
-    // editing (call ValidatePerson first). False when nothing was posted.
+    // editing (call ValidatePerson first). False when nothing was posted: not
+    // inserting or editing, or another workstation stored the same national
+    // id since ValidatePerson (its message is shown, focus on the national id).
     bool SavePerson();
     // Puts the current person into edit state, stamps edi_code_person and
     // edi_time and logs the edit (the window has checked the edit right).
@@ -159,6 +161,8 @@ public:
     // refusal message is shown as well.
     static bool HasClaimRows(qint64 codePerson, bool report);
 
+    // Leaving the last name while inserting: name_person = fname + " " + lname.
+    void ComposeFullName();
     // Relation 0 (head): the person is its own head (own code and national id
     // in the head fields). Only while inserting or editing.
     void MakeOwnHead();
@@ -203,7 +207,7 @@ signals:
 private:
     void AfterInsert();
     void AfterPost();
-    void post();
+    bool post();
     int setListedActive(bool active);
     void fail(Focus focus, const QString& message, const char* clearColumn);
     void loadRecord(const QSqlRecord& record);
