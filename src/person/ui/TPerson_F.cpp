@@ -1,0 +1,929 @@
+#include "TPerson_F.h"
+
+#include <DataSetExport.h>
+#include <EnterChain.h>
+#include <GridLayoutFile.h>
+#include <PersonSearchSql.h>
+#include <Prompt.h>
+#include <Rights.h>
+#include <RightsGrid.h>
+#include <SessionLookups.h>
+#include <SessionState.h>
+#include <TPerson_FDM.h>
+#include <WindowPlacement.h>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <iterator>
+#include <optional>
+
+namespace zz {
+
+namespace {
+
+// Rows of a search list that are loaded at once; the row count says when the
+// list was cut there.
+constexpr qint64 kSearchRows = 1000;
+// Rows of the all, active and inactive lists that are loaded at once.
+constexpr qint64 kListRows = 5000;
+
+const QString kNoPermission = QStringLiteral(" No Permission  ");
+const QString kStandardTitle = QStringLiteral("نمایش 100 نفر آخر لیست ");
+
+struct EditField
+{
+    const char* name;
+    const char* column;
+    const char* hint;
+    int maxLength;
+};
+
+// The detail page's boxes, in the order they are laid out.
+const EditField kEditFields[] = {
+    {"DBE_code_person", "code_person", "کد شخص", 0},
+    {"DBE_fname", "fname", "First Name", 50},
+    {"DBE_lname", "lname", "Last Name", 50},
+    {"DBE_father", "father", "Father Name", 50},
+    {"DBE_name_person", "name_person", "Nickname", 100},
+    {"DBE_national_id", "national_id", "National ID", 10},
+    {"DBE_mobil", "mobil", "Mobil", 50},
+    {"DBE_tel", "tel", "Tel", 50},
+    {"DBE_fax", "fax", "Fax", 50},
+    {"DBE_birthdate", "birthdate", "Birth Date", 10},
+    {"DBE_marriagedate", "marriagedate", "Marriage Date", 10},
+    {"DBE_up_code_person", "up_code_person", "کد سرپرست", 0},
+    {"DBE_up_national_id", "up_national_id", "کد ملی سرپرست", 10},
+    {"DBE_ins_num", "ins_num", "شماره بیمه", 20},
+    {"DBE_acc_num", "acc_num", "شماره حساب", 20},
+    {"DBE_code_location", "code_location", "کد محل خدمت", 0},
+    {"DBE_email", "email", "Email", 50},
+    {"DBE_web", "web", "Web", 50},
+    {"DBE_economical_id", "economical_id", "Economical ID", 15},
+    {"DBE_sdate", "sdate", "Start Date", 10},
+    {"DBE_edate", "edate", "End Date", 10},
+    {"DBE_country", "country", "کد حقوقی", 50},
+    {"DBE_province", "province", "Province", 50},
+    {"DBE_city", "city", "City", 50},
+    {"DBE_address1", "address1", "Address 1", 200},
+    {"DBE_postal_code1", "postal_code1", "Postal Code 1", 10},
+    {"DBE_address2", "address2", "Address 2", 200},
+    {"DBE_postal_code2", "postal_code2", "Postal Code 2", 10},
+};
+
+struct ListField
+{
+    const char* name;
+    const char* column;     // the person column holding the key
+    const char* keyColumn;  // key column of the list's data set
+    const char* nameColumn; // shown column of the list's data set
+    const char* hint;
+};
+
+// Default columns of the list grid: caption, column, width (0: default).
+struct GridColumn
+{
+    const char* caption;
+    const char* column;
+    int width;
+    bool bold;
+};
+const GridColumn kGridColumns[] = {
+    {"کد رایانه ای", "code_person", 100, true},
+    {"نام و نام خانوادگی", "name_person", 150, false},
+    {"کد ملی", "national_id", 100, false},
+    {"کد ملی سرپرست", "up_national_id", 110, false},
+    {"ارتباط", "name_relation", 100, false},
+    {"نام محل", "name_location", 150, false},
+    {"تلفن همراه", "mobil", 100, true},
+    {"تاریخ تولد", "birthdate", 100, false},
+    {"کد محل", "code_location", 100, false},
+    {"کد وضعیت استخدامی", "code_work_status", 130, false},
+    {"وضعیت استخدامی", "name_work_status", 110, false},
+    {"کد شرکت", "code_company", 100, false},
+    {"شرکت", "name_company", 100, false},
+    {"وضعیت", "active", 100, false},
+    {"دلیل وضعیت", "name_activetype", 0, false},
+    {"شماره حساب", "acc_num", 100, false},
+};
+
+bool hasAdminRight()
+{
+    return session().IsAdmin ||
+           HasRight(QStringLiteral("ab_admin"), QStringLiteral("person_access"), session().UserCode);
+}
+
+bool hasRight(const char* right)
+{
+    return HasRight(QLatin1String(right), QStringLiteral("person_access"), session().UserCode);
+}
+
+void fillList(QComboBox* box, QSqlQueryModel& model, const QString& keyColumn, const QString& nameColumn)
+{
+    box->clear();
+    while (model.canFetchMore())
+        model.fetchMore();
+    const QSqlRecord rec = model.record();
+    const int key = rec.indexOf(keyColumn);
+    const int name = rec.indexOf(nameColumn);
+    if (key < 0 || name < 0)
+        return;
+    for (int r = 0; r < model.rowCount(); ++r)
+        box->addItem(model.index(r, name).data().toString(), model.index(r, key).data());
+}
+
+} // namespace
+
+// ---- the list model -------------------------------------------------------------------
+
+// Adds the "radif" column in front of the data set's columns: the row's number
+// in the loaded list (1-based), which stays with the row when it is sorted.
+class PersonListModel::RowNumbers : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount() + 1;
+    }
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    {
+        if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+            return {};
+        return createIndex(row, column);
+    }
+    QModelIndex mapToSource(const QModelIndex& proxy) const override
+    {
+        if (!proxy.isValid() || !sourceModel() || proxy.column() == 0)
+            return {};
+        return sourceModel()->index(proxy.row(), proxy.column() - 1);
+    }
+    QModelIndex mapFromSource(const QModelIndex& source) const override
+    {
+        if (!source.isValid())
+            return {};
+        return createIndex(source.row(), source.column() + 1);
+    }
+    QVariant data(const QModelIndex& idx, int role) const override
+    {
+        if (idx.isValid() && idx.column() == 0) {
+            if (role == Qt::DisplayRole)
+                return idx.row() + 1;
+            if (role == Qt::TextAlignmentRole)
+                return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+            return {};
+        }
+        return QIdentityProxyModel::data(idx, role);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && section == 0) {
+            if (role == Qt::DisplayRole)
+                return QStringLiteral("radif");
+            if (role == Qt::UserRole)
+                return QStringLiteral("radif");
+            return {};
+        }
+        if (orientation == Qt::Horizontal && sourceModel())
+            return sourceModel()->headerData(section - 1, orientation, role);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& idx) const override
+    {
+        if (idx.isValid() && idx.column() == 0)
+            return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return QIdentityProxyModel::flags(idx);
+    }
+};
+
+PersonListModel::PersonListModel(QObject* parent)
+    : QSortFilterProxyModel(parent), m_rowNumbers(new RowNumbers(this))
+{
+    setSourceModel(m_rowNumbers);
+    setDynamicSortFilter(true);
+    setSortRole(Qt::DisplayRole);
+}
+
+void PersonListModel::setPersonModel(QAbstractItemModel* model)
+{
+    m_rowNumbers->setSourceModel(model);
+}
+
+int PersonListModel::dataSetRow(int gridRow) const
+{
+    const QModelIndex source = mapToSource(index(gridRow, 0));
+    return source.isValid() ? source.row() : -1;
+}
+
+QVariant PersonListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::FontRole && section == sortColumn()) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
+// ---- the window ----------------------------------------------------------------------------
+
+TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TPerson_F"));
+    setWindowTitle(QStringLiteral("Person"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1000, 620);
+
+    // 1. The data module; 2. the claim registration window.
+    m_dm = new TPerson_FDM(this);
+    if (!SessionLookups::instance().QP_sex.query().isActive())
+        SessionLookups::instance().openCodeTables();
+    m_dm->Open();
+    if (TPerson_FDM::RegistrationStart().isEmpty() && TPerson_FDM::RegistrationEnd().isEmpty())
+        Prompt::info(QStringLiteral("Record Count sup_ins_itm_setting <> 1  "));
+
+    auto* layout = new QVBoxLayout(this);
+    PC_person = new QTabWidget(this);
+    PC_person->setObjectName(QStringLiteral("PC_person"));
+    layout->addWidget(PC_person);
+
+    TS_List = new QWidget;
+    TS_List->setObjectName(QStringLiteral("TS_List"));
+    TS_Detail = new QWidget;
+    TS_Detail->setObjectName(QStringLiteral("TS_Detail"));
+    TS_Tables = new QWidget;
+    TS_Tables->setObjectName(QStringLiteral("TS_Tables"));
+    PC_person->addTab(TS_List, QStringLiteral("   List  "));
+    PC_person->addTab(TS_Detail, QStringLiteral("   Detail  "));
+    PC_person->addTab(TS_Tables, QStringLiteral("Tables"));
+
+    m_list = new PersonListModel(this);
+    m_list->setPersonModel(&m_dm->Q_person);
+
+    buildListPage(TS_List);
+    buildDetailPage(TS_Detail);
+    buildTablesPage(TS_Tables);
+
+    // 3. The list page; 4. the administration pages.
+    PC_person->setCurrentWidget(TS_List);
+    if (hasAdminRight())
+        buildAdminPages();
+
+    connect(m_dm, &TPerson_FDM::currentChanged, this, &TPerson_F::showCurrent);
+    connect(&m_dm->Q_person, &QAbstractItemModel::modelReset, this, &TPerson_F::afterListChange);
+
+    // 5. The grid layout; 6. placement; 7. the standard list.
+    setupListColumns();
+    GridLayoutFile::load(DBG_person, QStringLiteral("Person"));
+    WindowPlacement::restore(this, QStringLiteral("person"));
+    ShowStandardList();
+}
+
+TPerson_F::~TPerson_F() = default;
+
+void TPerson_F::buildListPage(QWidget* page)
+{
+    auto* v = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    v->addLayout(top);
+
+    E_Search_Code_Person = new QLineEdit(page);
+    E_Search_Code_Person->setObjectName(QStringLiteral("E_Search_Code_Person"));
+    E_Search_Code_Person->setToolTip(QStringLiteral("Search Code"));
+    E_Search_Code_Person->setPlaceholderText(QStringLiteral("Search Code"));
+    E_Search_Code_Person->setMaximumWidth(120);
+    E_Search_Person = new QLineEdit(page);
+    E_Search_Person->setObjectName(QStringLiteral("E_Search_Person"));
+    E_Search_Person->setToolTip(QStringLiteral("Search all Field "));
+    E_Search_Person->setPlaceholderText(QStringLiteral("Search all Field "));
+    CB_Search_On_Change = new QCheckBox(QStringLiteral("Search On Change"), page);
+    CB_Search_On_Change->setObjectName(QStringLiteral("CB_Search_On_Change"));
+    CB_Search_On_Change->setToolTip(QStringLiteral("Search On Change"));
+    CB_Search_On_Change->setChecked(true);
+    chbAll = new QCheckBox(QStringLiteral("نمایش همه"), page);
+    chbAll->setObjectName(QStringLiteral("chbAll"));
+    top->addWidget(E_Search_Code_Person);
+    top->addWidget(E_Search_Person, 1);
+    top->addWidget(CB_Search_On_Change);
+    top->addWidget(chbAll);
+
+    auto* titles = new QHBoxLayout;
+    v->addLayout(titles);
+    lblTitr = new QLabel(page);
+    lblTitr->setObjectName(QStringLiteral("lblTitr"));
+    QFont titleFont = lblTitr->font();
+    titleFont.setBold(true);
+    lblTitr->setFont(titleFont);
+    titles->addWidget(lblTitr, 1);
+    titles->addWidget(new QLabel(QStringLiteral("تعداد سطر:"), page));
+    lblRecCount = new QLabel(page);
+    lblRecCount->setObjectName(QStringLiteral("lblRecCount"));
+    titles->addWidget(lblRecCount);
+
+    DBG_person = new QTableView(page);
+    DBG_person->setObjectName(QStringLiteral("DBG_person"));
+    DBG_person->setModel(m_list);
+    DBG_person->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBG_person->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBG_person->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBG_person->verticalHeader()->hide();
+    DBG_person->verticalHeader()->setDefaultSectionSize(22);
+    DBG_person->horizontalHeader()->setSectionsMovable(true);
+    DBG_person->horizontalHeader()->setSectionsClickable(true);
+    DBG_person->horizontalHeader()->setSortIndicatorShown(true);
+    DBG_person->horizontalHeader()->setCursor(Qt::PointingHandCursor);
+    DBG_person->setContextMenuPolicy(Qt::CustomContextMenu);
+    v->addWidget(DBG_person, 1);
+
+    DBM_description_2 = new QPlainTextEdit(page);
+    DBM_description_2->setObjectName(QStringLiteral("DBM_description_2"));
+    DBM_description_2->setToolTip(QStringLiteral("Description"));
+    DBM_description_2->setReadOnly(true);
+    DBM_description_2->setMaximumHeight(50);
+    v->addWidget(DBM_description_2);
+
+    // The pop-up menu of the grid, the search boxes and the page.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PM_person"));
+    QMenu* shortCuts = menu->addMenu(QStringLiteral("Shour Cut"));
+    QAction* add = shortCuts->addAction(QStringLiteral("Add"), this, &TPerson_F::AddPerson);
+    add->setShortcut(Qt::Key_F5);
+    add->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(add);
+    menu->addAction(QStringLiteral("Export To Excel "), this, [this] {
+        ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"),
+                             m_dm->ExportPersonListModel());
+    });
+    menu->addAction(QStringLiteral("Export All To Excel"), this, &TPerson_F::ExportActivePersons);
+    menu->addAction(QStringLiteral("Active"), this, &TPerson_F::ActivateListed);
+    menu->addAction(QStringLiteral("DeActive"), this, &TPerson_F::DeactivateListed);
+    menu->addAction(QStringLiteral("Search Code Location"), this, [this] {
+        setWindowTitle(m_dm->ListPersonsByLocation(E_Search_Code_Person->text().trimmed()));
+    });
+    menu->addAction(QStringLiteral("لیست افراد با وضعت فعال"), this, [this] { ShowActivePersons(true); });
+    menu->addAction(QStringLiteral("لیست افراد با وضعت غیر فعال"), this,
+                    [this] { ShowActivePersons(false); });
+    for (QWidget* w : {static_cast<QWidget*>(DBG_person), static_cast<QWidget*>(E_Search_Person),
+                       static_cast<QWidget*>(E_Search_Code_Person)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [menu, w](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
+    }
+
+    connect(E_Search_Person, &QLineEdit::textChanged, this, &TPerson_F::searchTextChanged);
+    connect(E_Search_Person, &QLineEdit::returnPressed, this, [this] {
+        if (!E_Search_Person->text().trimmed().isEmpty())
+            SearchAllFields(E_Search_Person->text());
+    });
+    connect(E_Search_Code_Person, &QLineEdit::returnPressed, this, [this] {
+        if (!E_Search_Code_Person->text().trimmed().isEmpty())
+            SearchByCode(E_Search_Code_Person->text());
+    });
+    connect(chbAll, &QCheckBox::toggled, this, [this](bool all) {
+        if (all)
+            ShowAllPersons();
+        else
+            ShowStandardList();
+    });
+    connect(DBG_person->horizontalHeader(), &QHeaderView::sectionClicked, this, &TPerson_F::SortByColumn);
+    connect(DBG_person->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TPerson_F::currentRowChanged);
+    connect(DBG_person, &QTableView::doubleClicked, this, [this] { PC_person->setCurrentWidget(TS_Detail); });
+}
+
+void TPerson_F::buildDetailPage(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+    m_chain = new EnterChain(this);
+    int i = 0;
+    auto place = [&](const QString& caption, QWidget* w) {
+        const int col = (i % 3) * 2;
+        const int row = i / 3;
+        auto* label = new QLabel(caption, page);
+        label->setBuddy(w);
+        grid->addWidget(label, row, col);
+        grid->addWidget(w, row, col + 1);
+        ++i;
+    };
+    for (const EditField& f : kEditFields) {
+        auto* e = new QLineEdit(page);
+        e->setObjectName(QLatin1String(f.name));
+        e->setToolTip(QString::fromUtf8(f.hint));
+        if (f.maxLength > 0)
+            e->setMaxLength(f.maxLength);
+        const QString column = QLatin1String(f.column);
+        m_edits.insert(column, e);
+        connect(e, &QLineEdit::textEdited, this, [this, column](const QString& text) {
+            if (!m_loading && m_dm->isInsertingOrEditing())
+                m_dm->setValue(column, text.isEmpty() ? QVariant() : QVariant(text));
+        });
+        place(QString::fromUtf8(f.hint), e);
+    }
+    m_edits.value(QStringLiteral("code_person"))->setReadOnly(true);
+
+    const ListField lists[] = {
+        {"DBLCB_name_CreateType", "code_createtype", "code_createtype", "name_createtype",
+         "دلیل تشکل پرونده"},
+        {"DBLCB_name_relation", "code_relation", "code_relation", "name_relation", "نسبت"},
+        {"DBLCB_name_Work_Status", "code_work_status", "code_work_status", "name_work_status",
+         "وضعیت استخدامی"},
+        {"DBLCB_name_location", "code_location", "code_location", "name_location", "محل خدمت"},
+        {"DBLCB_Name_company", "code_company", "code_copany", "name_company", "نام  شرکت"},
+        {"DBLCB_name_ActiveType", "code_activetype", "code_activetype", "name_activetype", "محل خدمت"},
+        {"DBLCB_name_sex", "code_sex", "code_sex", "name_sex", ""},
+        {"DBLCB_name_job", "code_job", "code_job", "name_job", ""},
+        {"DBLCB_name_education", "code_education", "code_education", "name_education", ""},
+    };
+    QSqlQueryModel* models[] = {&m_dm->Q_Create_Type,
+                                &m_dm->Q_person_relation,
+                                &m_dm->Q_Work_status,
+                                &m_dm->Q_service_location,
+                                &m_dm->Q_Company,
+                                &m_dm->Q_ActiveType,
+                                &SessionLookups::instance().QP_sex,
+                                &SessionLookups::instance().QP_job,
+                                &SessionLookups::instance().QP_education};
+    const QString captions[] = {QStringLiteral("دلیل تشکیل پرونده"),
+                                QStringLiteral("نسبت"),
+                                QStringLiteral("وضعیت استخدامی"),
+                                QStringLiteral("محل خدمت"),
+                                QStringLiteral("نام شرکت"),
+                                QStringLiteral("دلیل وضعیت"),
+                                QStringLiteral("جنسیت"),
+                                QStringLiteral("شغل"),
+                                QStringLiteral("تحصیلات")};
+    for (int k = 0; k < int(std::size(lists)); ++k) {
+        const ListField& f = lists[k];
+        auto* box = new QComboBox(page);
+        box->setObjectName(QLatin1String(f.name));
+        box->setToolTip(QString::fromUtf8(f.hint));
+        fillList(box, *models[k], QLatin1String(f.keyColumn), QLatin1String(f.nameColumn));
+        const QString column = QLatin1String(f.column);
+        m_lists.append({box, column});
+        connect(box, &QComboBox::activated, this, [this, box, column] {
+            if (m_loading || !m_dm->isInsertingOrEditing())
+                return;
+            m_dm->setValue(column, box->currentData());
+            if (column == QLatin1String("code_relation") && box->currentData().toInt() == 0 &&
+                box->currentIndex() >= 0)
+                m_dm->MakeOwnHead();
+            if (column == QLatin1String("code_work_status"))
+                m_dm->ApplyWorkStatus();
+            if (column == QLatin1String("code_location") || column == QLatin1String("code_relation") ||
+                column == QLatin1String("code_work_status"))
+                showCurrent();
+        });
+        place(captions[k], box);
+    }
+
+    DBCB_Active = new QCheckBox(QStringLiteral("Active"), page);
+    DBCB_Active->setObjectName(QStringLiteral("DBCB_Active"));
+    connect(DBCB_Active, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_loading || !m_dm->isInsertingOrEditing())
+            return;
+        m_dm->setValue(QStringLiteral("active"), on ? 1 : 0);
+        m_dm->setValue(QStringLiteral("code_activetype"), on ? 1 : 2);
+        showCurrent();
+    });
+    place(QString(), DBCB_Active);
+
+    DBE_up_INs_num = new QLineEdit(page);
+    DBE_up_INs_num->setObjectName(QStringLiteral("DBE_up_INs_num"));
+    DBE_up_INs_num->setToolTip(QStringLiteral("شماره بیمه سرپرست"));
+    DBE_up_INs_num->setReadOnly(true);
+    DBE_up_INs_num->setMaxLength(10);
+    place(QStringLiteral("شماره بیمه سرپرست"), DBE_up_INs_num);
+
+    DBM_description = new QPlainTextEdit(page);
+    DBM_description->setObjectName(QStringLiteral("DBM_description"));
+    DBM_description->setToolTip(QStringLiteral("Description"));
+    DBM_description->setMaximumHeight(60);
+    connect(DBM_description, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading && m_dm->isInsertingOrEditing())
+            m_dm->setValue(QStringLiteral("description"), DBM_description->toPlainText());
+    });
+    const int memoRow = (i + 2) / 3;
+    grid->addWidget(new QLabel(QStringLiteral("Description"), page), memoRow, 0);
+    grid->addWidget(DBM_description, memoRow, 1, 1, 5);
+
+    auto* buttons = new QHBoxLayout;
+    struct Button
+    {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        void (TPerson_F::*run)();
+        Qt::Key key;
+    };
+    const Button bs[] = {{"BB_Add", "Add", "Add F5", &TPerson_F::AddPerson, Qt::Key_unknown},
+                         {"BB_Del", "Del", "Del F6", &TPerson_F::DeletePerson, Qt::Key_F6},
+                         {"BB_Edit", "Edit", "Edit F7", &TPerson_F::EditPerson, Qt::Key_F7},
+                         {"BB_Save", "Save", "Save F8", &TPerson_F::SavePerson, Qt::Key_F8},
+                         {"BB_Cancel", "Cancel", "Cancel F9", &TPerson_F::CancelPerson, Qt::Key_F9}};
+    for (const Button& b : bs) {
+        auto* btn = new QPushButton(QLatin1String(b.caption), page);
+        btn->setObjectName(QLatin1String(b.name));
+        btn->setToolTip(QLatin1String(b.hint));
+        if (b.key != Qt::Key_unknown)
+            btn->setShortcut(b.key);
+        connect(btn, &QPushButton::clicked, this, b.run);
+        buttons->addWidget(btn);
+    }
+    buttons->addStretch(1);
+    grid->addLayout(buttons, memoRow + 1, 0, 1, 6);
+    grid->setRowStretch(memoRow + 2, 1);
+
+    auto edit = [this](const char* column) -> QWidget* { return m_edits.value(QLatin1String(column)); };
+    auto list = [this](const char* name) -> QWidget* { return findChild<QComboBox*>(QLatin1String(name)); };
+    m_chain->add({edit("code_person"), edit("fname"), edit("lname"), edit("father"), edit("name_person"),
+                  edit("national_id"), list("DBLCB_name_CreateType"), edit("mobil"), edit("birthdate"),
+                  list("DBLCB_name_sex"), list("DBLCB_name_relation")});
+    m_chain->jump(list("DBLCB_name_relation"), [this, edit] {
+        return m_dm->value(QStringLiteral("code_relation")).toInt() == 0 &&
+                       !m_dm->value(QStringLiteral("code_relation")).isNull()
+                   ? edit("ins_num")
+                   : edit("up_code_person");
+    });
+    m_chain->add({edit("up_code_person"), edit("up_national_id"), edit("ins_num"), edit("acc_num"),
+                  list("DBLCB_name_Work_Status"), list("DBLCB_name_location"), list("DBLCB_Name_company")});
+    m_chain->jump(list("DBLCB_Name_company"), list("DBLCB_name_Work_Status"));
+    m_chain->jump(edit("economical_id"), edit("mobil"));
+    m_chain->jump(edit("tel"), edit("fax"));
+    m_chain->jump(edit("fax"), edit("birthdate"));
+    m_chain->add({edit("marriagedate"), edit("email"), edit("web"), edit("sdate"), edit("edate"),
+                  edit("country"), edit("province"), edit("city"), edit("address1"), edit("postal_code1"),
+                  edit("address2"), edit("postal_code2"), DBM_description});
+    m_chain->setSave([this] { SavePerson(); });
+
+    // Leaving the last name while adding composes the full name.
+    connect(m_edits.value(QStringLiteral("lname")), &QLineEdit::editingFinished, this, [this] {
+        if (m_dm->state() == TPerson_FDM::State::Inserting) {
+            m_dm->ComposeFullName();
+            showCurrent();
+        }
+    });
+    connect(m_edits.value(QStringLiteral("national_id")), &QLineEdit::editingFinished, this, [this] {
+        const QString t = m_edits.value(QStringLiteral("national_id"))->text().trimmed();
+        if (m_dm->isInsertingOrEditing() && !t.isEmpty() && t.size() != 10)
+            Prompt::info(QStringLiteral("تعداد ارقام کد ملی وارد شده درست نمی باشد"));
+    });
+    setEditable(false);
+}
+
+void TPerson_F::buildTablesPage(QWidget* page)
+{
+    auto* v = new QVBoxLayout(page);
+    auto* B = new QTabWidget(page);
+    B->setObjectName(QStringLiteral("B"));
+    auto* A = new QWidget;
+    A->setObjectName(QStringLiteral("A"));
+    auto* h = new QHBoxLayout(A);
+    for (QSqlQueryModel* m : {&SessionLookups::instance().QP_education, &SessionLookups::instance().QP_job,
+                              &SessionLookups::instance().QP_sex}) {
+        auto* g = new QTableView(A);
+        g->setModel(m);
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        h->addWidget(g);
+    }
+    B->addTab(A, QStringLiteral("A"));
+    B->addTab(new QWidget, QStringLiteral("B"));
+    v->addWidget(B);
+}
+
+void TPerson_F::buildAdminPages()
+{
+    TS_Setting = new QWidget;
+    TS_Setting->setObjectName(QStringLiteral("TS_Setting"));
+    TS_Language = new QWidget;
+    TS_Language->setObjectName(QStringLiteral("TS_Language"));
+    TS_Access = new QWidget;
+    TS_Access->setObjectName(QStringLiteral("TS_Access"));
+    PC_person->addTab(TS_Setting, QStringLiteral("  Setting  "));
+    PC_person->addTab(TS_Language, QStringLiteral("Language"));
+    PC_person->addTab(TS_Access, QStringLiteral("Access"));
+
+    auto* lv = new QVBoxLayout(TS_Language);
+    auto* lang = new QTableView(TS_Language);
+    lang->setObjectName(QStringLiteral("DBG_person_language"));
+    lang->setModel(&m_dm->Q_person_language);
+    lang->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv->addWidget(lang);
+
+    auto* av = new QVBoxLayout(TS_Access);
+    auto* access = new QTableView(TS_Access);
+    access->setObjectName(QStringLiteral("DBG_person_access"));
+    access->setModel(&m_dm->Q_person_access);
+    av->addWidget(access);
+    new RightsGrid(access, QStringLiteral("person"));
+}
+
+void TPerson_F::setupListColumns()
+{
+    while (m_dm->Q_person.canFetchMore())
+        m_dm->Q_person.fetchMore();
+    const QSqlRecord rec = m_dm->Q_person.record();
+    QHeaderView* header = DBG_person->horizontalHeader();
+    for (int c = 0; c < rec.count(); ++c)
+        DBG_person->setColumnHidden(c + 1, true);
+    DBG_person->setColumnWidth(0, 50);
+    int visual = 1;
+    for (const GridColumn& g : kGridColumns) {
+        const int source = rec.indexOf(QLatin1String(g.column));
+        if (source < 0)
+            continue;
+        m_dm->Q_person.setHeaderData(source, Qt::Horizontal, QString::fromUtf8(g.caption));
+        const int col = source + 1;
+        DBG_person->setColumnHidden(col, false);
+        if (g.width > 0)
+            DBG_person->setColumnWidth(col, g.width);
+        header->moveSection(header->visualIndex(col), visual++);
+    }
+}
+
+// ---- list commands ---------------------------------------------------------------------------
+
+void TPerson_F::afterListChange()
+{
+    // The captions live in the data set's header, which a new statement resets.
+    const QSqlRecord rec = m_dm->Q_person.record();
+    for (const GridColumn& g : kGridColumns) {
+        const int source = rec.indexOf(QLatin1String(g.column));
+        if (source >= 0)
+            m_dm->Q_person.setHeaderData(source, Qt::Horizontal, QString::fromUtf8(g.caption));
+    }
+    while (m_dm->Q_person.canFetchMore())
+        m_dm->Q_person.fetchMore();
+    const int rows = m_dm->Q_person.rowCount();
+    QString count = QString::number(rows);
+    // A list cut at its page size says so.
+    if (rows == kSearchRows || rows == kListRows)
+        count += QStringLiteral("+");
+    lblRecCount->setText(count);
+    if (m_list->rowCount() > 0)
+        DBG_person->selectRow(0);
+    else
+        DBM_description_2->clear();
+}
+
+void TPerson_F::ShowStandardList()
+{
+    m_dm->OpenStandardList();
+    lblTitr->setText(kStandardTitle);
+}
+
+void TPerson_F::ShowAllPersons()
+{
+    // Every person, newest first; the rows are read from the server page by page.
+    m_dm->SetPersonList(
+        {QStringLiteral("SELECT code_person FROM person ORDER BY code_person DESC LIMIT ?"), {kListRows}});
+    lblTitr->setText(chbAll->text());
+}
+
+void TPerson_F::ShowActivePersons(bool active)
+{
+    m_dm->SetPersonList(
+        {QStringLiteral("SELECT code_person FROM person WHERE active = ? ORDER BY code_person DESC LIMIT ?"),
+         {active ? 1 : 0, kListRows}});
+    lblTitr->setText(active ? QStringLiteral("لیست افراد با وضعت فعال")
+                            : QStringLiteral("لیست افراد با وضعت غیر فعال"));
+}
+
+void TPerson_F::SearchAllFields(const QString& text)
+{
+    m_dm->SetPersonList(PersonSearchSql::allFields(text, kSearchRows));
+}
+
+void TPerson_F::SearchByCode(const QString& text)
+{
+    const std::optional<int> code = PersonSearchSql::codeOf(text);
+    if (!code)
+        return;
+    m_dm->SetPersonList({QStringLiteral("SELECT code_person FROM person WHERE code_person = ?"), {*code}});
+}
+
+void TPerson_F::searchTextChanged(const QString& text)
+{
+    const QString s = text.trimmed();
+    if (CB_Search_On_Change->isChecked() && !s.isEmpty() && !s.contains(QLatin1Char(' '))) {
+        SearchAllFields(s);
+    } else if (const auto words = PersonSearchSql::splitTwoWords(text)) {
+        m_dm->SetPersonList(PersonSearchSql::twoWords(words->first, words->second, kSearchRows));
+    }
+}
+
+void TPerson_F::ExportActivePersons()
+{
+    m_dm->SetPersonList(
+        {QStringLiteral("SELECT code_person FROM person WHERE active <> 0 ORDER BY code_person"), {}});
+    while (m_dm->Q_person.canFetchMore())
+        m_dm->Q_person.fetchMore();
+    Prompt::info(QStringLiteral(" تعداد پرسنل فعال جهت  خروج به اگسل  ") +
+                 QString::number(m_dm->Q_person.rowCount()));
+    ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"), m_dm->ExportPersonListModel());
+}
+
+void TPerson_F::ActivateListed()
+{
+    if (m_dm->ActivateListed() > 0)
+        m_dm->RefreshPersonList();
+}
+
+void TPerson_F::DeactivateListed()
+{
+    if (m_dm->DeactivateListed() > 0)
+        m_dm->RefreshPersonList();
+}
+
+void TPerson_F::SortByColumn(int gridColumn)
+{
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (m_list->sortColumn() == gridColumn && m_list->sortOrder() == Qt::AscendingOrder)
+        order = Qt::DescendingOrder;
+    // All rows of the list take part in the sort.
+    while (m_dm->Q_person.canFetchMore())
+        m_dm->Q_person.fetchMore();
+    m_list->sort(gridColumn, order);
+    DBG_person->horizontalHeader()->setSortIndicator(gridColumn, order);
+    DBG_person->horizontalHeader()->viewport()->update();
+}
+
+// ---- the current person ---------------------------------------------------------------------
+
+void TPerson_F::currentRowChanged()
+{
+    if (m_dm->isInsertingOrEditing())
+        return;
+    const int row = m_list->dataSetRow(DBG_person->currentIndex().row());
+    if (row >= 0 && m_dm->SelectRow(row))
+        showCurrent();
+    const int desc = m_dm->Q_person.record().indexOf(QStringLiteral("description"));
+    DBM_description_2->setPlainText(row >= 0 && desc >= 0 ? m_dm->Q_person.index(row, desc).data().toString()
+                                                          : QString());
+}
+
+void TPerson_F::showCurrent()
+{
+    m_loading = true;
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        if (it.value()->text() != m_dm->text(it.key()))
+            it.value()->setText(m_dm->text(it.key()));
+    }
+    for (const ListBox& l : m_lists) {
+        const QVariant key = m_dm->value(l.column);
+        l.box->setCurrentIndex(key.isNull() ? -1 : l.box->findData(key.toInt()));
+    }
+    DBCB_Active->setChecked(m_dm->value(QStringLiteral("active")).toInt() != 0);
+    if (DBM_description->toPlainText() != m_dm->text(QStringLiteral("description")))
+        DBM_description->setPlainText(m_dm->text(QStringLiteral("description")));
+    DBE_up_INs_num->setText(m_dm->headInsNum());
+    setEditable(m_dm->isInsertingOrEditing());
+    m_loading = false;
+}
+
+void TPerson_F::setEditable(bool editable)
+{
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+        it.value()->setReadOnly(!editable || it.key() == QLatin1String("code_person"));
+    for (const ListBox& l : m_lists)
+        l.box->setEnabled(editable);
+    DBCB_Active->setEnabled(editable);
+    DBM_description->setReadOnly(!editable);
+}
+
+void TPerson_F::focusField(int focus)
+{
+    using F = TPerson_FDM::Focus;
+    QWidget* target = nullptr;
+    switch (static_cast<F>(focus)) {
+    case F::FName:
+        target = m_edits.value(QStringLiteral("fname"));
+        break;
+    case F::LName:
+        target = m_edits.value(QStringLiteral("lname"));
+        break;
+    case F::Father:
+        target = m_edits.value(QStringLiteral("father"));
+        break;
+    case F::NamePerson:
+        target = m_edits.value(QStringLiteral("name_person"));
+        break;
+    case F::NationalId:
+        target = m_edits.value(QStringLiteral("national_id"));
+        break;
+    case F::CreateType:
+        target = findChild<QComboBox*>(QStringLiteral("DBLCB_name_CreateType"));
+        break;
+    case F::Relation:
+        target = findChild<QComboBox*>(QStringLiteral("DBLCB_name_relation"));
+        break;
+    case F::HeadSearch:
+        target = m_edits.value(QStringLiteral("up_code_person"));
+        break;
+    case F::Location:
+        target = findChild<QComboBox*>(QStringLiteral("DBLCB_name_location"));
+        break;
+    case F::None:
+        break;
+    }
+    if (target)
+        target->setFocus();
+}
+
+void TPerson_F::AddPerson()
+{
+    if (!hasRight("ab_add")) {
+        Prompt::info(kNoPermission);
+        return;
+    }
+    if (m_dm->isInsertingOrEditing())
+        return;
+    PC_person->setCurrentWidget(TS_Detail);
+    m_dm->NewPerson();
+    showCurrent();
+    m_edits.value(QStringLiteral("fname"))->setFocus();
+}
+
+void TPerson_F::EditPerson()
+{
+    if (!hasRight("ab_edit")) {
+        Prompt::info(kNoPermission);
+        return;
+    }
+    if (m_dm->StartEditPerson())
+        showCurrent();
+}
+
+void TPerson_F::DeletePerson()
+{
+    if (!hasRight("ab_del")) {
+        Prompt::info(kNoPermission);
+        return;
+    }
+    if (m_dm->isInsertingOrEditing())
+        return;
+    if (m_dm->DeletePerson())
+        m_dm->RefreshPersonList();
+}
+
+void TPerson_F::SavePerson()
+{
+    if (!m_dm->isInsertingOrEditing())
+        return;
+    if (!m_dm->ValidatePerson()) {
+        showCurrent();
+        focusField(static_cast<int>(m_dm->focusField()));
+        return;
+    }
+    if (m_dm->SavePerson()) {
+        const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
+        m_dm->RefreshPersonList();
+        m_dm->LoadPerson(code);
+    }
+    showCurrent();
+}
+
+void TPerson_F::CancelPerson()
+{
+    if (!m_dm->isInsertingOrEditing())
+        return;
+    m_dm->CancelEdit();
+    showCurrent();
+}
+
+void TPerson_F::closeEvent(QCloseEvent* event)
+{
+    const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
+    if (code != 0)
+        session().SelectedPersonCode = code;
+    QWidget* placed = this;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        placed = sub;
+    WindowPlacement::store(placed, QStringLiteral("person"));
+    if (!m_savedLayout) {
+        GridLayoutFile::save(DBG_person, QStringLiteral("Person"));
+        m_savedLayout = true;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace zz

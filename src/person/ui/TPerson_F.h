@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QHash>
+#include <QSortFilterProxyModel>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSqlQueryModel;
+class QTabWidget;
+class QTableView;
+
+namespace zz {
+
+class EnterChain;
+class TPerson_FDM;
+
+// The person list as the grid shows it: a "radif" column (the row's number in
+// the loaded list) in front of the data set's columns, sorted on the client.
+// The title of the sorted column is bold.
+class PersonListModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit PersonListModel(QObject* parent = nullptr);
+
+    void setPersonModel(QAbstractItemModel* model);
+    // The row of the data set behind a grid row.
+    int dataSetRow(int gridRow) const;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    class RowNumbers;
+    RowNumbers* m_rowNumbers;
+};
+
+// The person window: the list of persons with its searches, the detail page
+// of the current person and, for administrators, the access and text pages.
+// It works on its own person data module, created and freed with it.
+class TPerson_F : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TPerson_F(QWidget* parent = nullptr);
+    ~TPerson_F() override;
+
+    TPerson_FDM& dataModule() { return *m_dm; }
+    QTableView* personGrid() const { return DBG_person; }
+
+    // The list commands.
+    void ShowStandardList();
+    void ShowAllPersons();
+    void ShowActivePersons(bool active);
+    void SearchAllFields(const QString& text);
+    void SearchByCode(const QString& text);
+    void ExportActivePersons();
+    void ActivateListed();
+    void DeactivateListed();
+
+    // The detail commands.
+    void AddPerson();
+    void EditPerson();
+    void DeletePerson();
+    void SavePerson();
+    void CancelPerson();
+
+    // The grid sorts by this column on a title click: ascending, or descending
+    // when it already sorts ascending by it.
+    void SortByColumn(int gridColumn);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildListPage(QWidget* page);
+    void buildDetailPage(QWidget* page);
+    void buildTablesPage(QWidget* page);
+    void buildAdminPages();
+    void setupListColumns();
+    void afterListChange();
+    void showCurrent();
+    void currentRowChanged();
+    void searchTextChanged(const QString& text);
+    void focusField(int focus);
+    void setEditable(bool editable);
+
+    TPerson_FDM* m_dm = nullptr;
+    PersonListModel* m_list = nullptr;
+    EnterChain* m_chain = nullptr;
+    bool m_loading = false;
+    bool m_savedLayout = false;
+
+    QTabWidget* PC_person = nullptr;
+    QWidget* TS_List = nullptr;
+    QWidget* TS_Detail = nullptr;
+    QWidget* TS_Tables = nullptr;
+    QWidget* TS_Setting = nullptr;
+    QWidget* TS_Access = nullptr;
+    QWidget* TS_Language = nullptr;
+
+    QLineEdit* E_Search_Code_Person = nullptr;
+    QLineEdit* E_Search_Person = nullptr;
+    QCheckBox* CB_Search_On_Change = nullptr;
+    QCheckBox* chbAll = nullptr;
+    QLabel* lblTitr = nullptr;
+    QLabel* lblRecCount = nullptr;
+    QTableView* DBG_person = nullptr;
+    QPlainTextEdit* DBM_description_2 = nullptr;
+
+    // Detail page: line edits and lists by the column they show.
+    QHash<QString, QLineEdit*> m_edits;
+    struct ListBox
+    {
+        QComboBox* box;
+        QString column;
+    };
+    QList<ListBox> m_lists;
+    QPlainTextEdit* DBM_description = nullptr;
+    QCheckBox* DBCB_Active = nullptr;
+    QLineEdit* DBE_up_INs_num = nullptr;
+};
+
+} // namespace zz

@@ -1,0 +1,307 @@
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include <Clock.h>
+#include <Database.h>
+#include <ModuleRegistry.h>
+#include <PersonWindows.h>
+#include <Prompt.h>
+#include <SessionLookups.h>
+#include <SessionState.h>
+#include <TPerson_F.h>
+#include <TPerson_FDM.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zz;
+
+namespace {
+
+// Types text into a box one key event per character (Persian text included),
+// replacing what the box held.
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_Backspace);
+        return;
+    }
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void insertPerson(qint64 code, const QString& name, const QString& nationalId, int active = 1)
+{
+    Db::exec(
+        QStringLiteral("INSERT INTO person (code_person, name_person, fname, national_id, mobil, active) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {code, name, name.section(QLatin1Char(' '), 0, 0), nationalId,
+         QStringLiteral("0912") + nationalId.right(7), active});
+}
+
+void setRights(bool admin, bool add)
+{
+    Db::exec(
+        QStringLiteral(
+            "INSERT INTO person_access (code_person, ab_admin, ab_add, ab_del, ab_edit) VALUES (?, ?, ?, "
+            "0, 0) ON CONFLICT (code_person) DO UPDATE SET ab_admin = EXCLUDED.ab_admin, ab_add = "
+            "EXCLUDED.ab_add, ab_del = 0, ab_edit = 0"),
+        {session().UserCode, admin ? 1 : 0, add ? 1 : 0});
+}
+
+// The codes of the persons the list grid shows, in grid order.
+QList<qint64> gridCodes(TPerson_F& w)
+{
+    QTableView* grid = w.personGrid();
+    const int codeColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("code_person")) + 1;
+    QList<qint64> codes;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        codes << grid->model()->index(r, codeColumn).data().toLongLong();
+    return codes;
+}
+
+template <typename T> T* child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QLatin1String(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+void choose(QComboBox* box, int key)
+{
+    const int i = box->findData(key);
+    QVERIFY2(i >= 0, qPrintable(box->objectName()));
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+} // namespace
+
+class TestPersonWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_appFolder;
+
+private slots:
+    void init()
+    {
+        test::TestDatabase::createFresh();
+        resetSession();
+        SessionState& s = session();
+        s.UserCode = 1;
+        s.UserName = QStringLiteral("a");
+        s.IsAdmin = false;
+        s.TodayDate = QStringLiteral("1405/02/03");
+        s.AppFolder = m_appFolder.path() + QLatin1Char('/');
+        Clock::setFixed(QDateTime(QDate(2026, 4, 23), QTime(8, 0, 0)));
+        TPerson_FDM::forgetRememberedHeadNumber();
+        setRights(false, true);
+        // The session's code tables are read once at login; here, from the new database.
+        SessionLookups::instance().openCodeTables();
+        Prompt::clearShown();
+    }
+
+    void cleanup() { Clock::reset(); }
+
+    void registeredAsChildWindow()
+    {
+        ModuleRegistry::reset();
+        RegisterPersonWindows();
+        QVERIFY(ModuleRegistry::contains(QStringLiteral("TPerson_F")));
+        ModuleRegistry::reset();
+    }
+
+    void addThroughDetailPageWithMessagesInOrder()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO person_createtype (code_createtype, name_createtype) VALUES (1, ?) "
+                           "ON CONFLICT DO NOTHING"),
+            {QStringLiteral("عضویت")});
+        TPerson_F w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Prompt::clearShown();
+        auto* save = child<QPushButton>(w, "BB_Save");
+        auto* tabs = child<QTabWidget>(w, "PC_person");
+
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("TS_Detail"));
+        QCOMPARE(child<QLineEdit>(w, "DBE_fname")->text(), TPerson_FDM::kPromptFName);
+        const qint64 code = child<QLineEdit>(w, "DBE_code_person")->text().toLongLong();
+        QVERIFY(code > 1);
+
+        QStringList expected;
+        auto step = [&](const QString& message) {
+            QTest::mouseClick(save, Qt::LeftButton);
+            expected << message;
+            QCOMPARE(Prompt::shown(), expected);
+        };
+        step(TPerson_FDM::kMsgFName);
+        QVERIFY(child<QLineEdit>(w, "DBE_fname")->text().isEmpty()); // the prompt text is cleared
+        typeInto(child<QLineEdit>(w, "DBE_fname"), QStringLiteral("مریم"));
+        step(TPerson_FDM::kMsgLName);
+        typeInto(child<QLineEdit>(w, "DBE_lname"), QStringLiteral("کاظمی"));
+        step(TPerson_FDM::kMsgFather);
+        typeInto(child<QLineEdit>(w, "DBE_father"), QStringLiteral("رضا"));
+        // Leaving the last name composed the full name.
+        QCOMPARE(child<QLineEdit>(w, "DBE_name_person")->text(), QStringLiteral("مریم کاظمی"));
+        typeInto(child<QLineEdit>(w, "DBE_name_person"), QString());
+        step(TPerson_FDM::kMsgNamePerson);
+        typeInto(child<QLineEdit>(w, "DBE_name_person"), QStringLiteral("مریم کاظمی"));
+        step(TPerson_FDM::kMsgNationalId);
+        typeInto(child<QLineEdit>(w, "DBE_national_id"), QStringLiteral("0071234567"));
+        step(TPerson_FDM::kMsgCreateType);
+        choose(child<QComboBox>(w, "DBLCB_name_CreateType"), 1);
+        step(TPerson_FDM::kMsgRelation);
+        choose(child<QComboBox>(w, "DBLCB_name_relation"), 0); // the head: own code in the head fields
+        QCOMPARE(child<QLineEdit>(w, "DBE_up_national_id")->text(), QStringLiteral("0071234567"));
+        step(TPerson_FDM::kMsgSaved);
+
+        QCOMPARE(w.dataModule().state(), TPerson_FDM::State::Browsing);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT name_person FROM person WHERE national_id = ?"),
+                            {QStringLiteral("0071234567")})
+                     .toString(),
+                 QStringLiteral("مریم کاظمی"));
+        QVERIFY(gridCodes(w).contains(code)); // the list shows the new person
+
+        w.close();
+        QCOMPARE(session().SelectedPersonCode, code);
+    }
+
+    void addEditDeleteNeedTheirRights()
+    {
+        setRights(true, false); // ab_admin grants neither add nor the others
+        TPerson_F w;
+        Prompt::clearShown();
+        for (const char* button : {"BB_Add", "BB_Edit", "BB_Del"})
+            QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
+        QCOMPARE(Prompt::shown(), QStringList(3, QStringLiteral(" No Permission  ")));
+        QCOMPARE(w.dataModule().state(), TPerson_FDM::State::Browsing);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<qint64>>("found");
+        QTest::newRow("part of a name") << QStringLiteral("ضای") << QList<qint64>{100};
+        QTest::newRow("part of a national id") << QStringLiteral("34567") << QList<qint64>{100};
+        QTest::newRow("code") << QStringLiteral("102") << QList<qint64>{102};
+        QTest::newRow("quote") << QStringLiteral("O'B") << QList<qint64>{101};
+        QTest::newRow("percent literal") << QStringLiteral("0%") << QList<qint64>{101};
+        QTest::newRow("underscore literal") << QStringLiteral("a_b") << QList<qint64>{};
+        QTest::newRow("two words any order") << QStringLiteral("رضایی علی") << QList<qint64>{100};
+    }
+
+    void search()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<qint64>, found);
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        insertPerson(101, QStringLiteral("O'Brien 100%"), QStringLiteral("2222222222"));
+        insertPerson(102, QStringLiteral("Mary 1000 axb"), QStringLiteral("3333333333"));
+        TPerson_F w;
+        auto* box = child<QLineEdit>(w, "E_Search_Person");
+        QVERIFY(child<QCheckBox>(w, "CB_Search_On_Change")->isChecked());
+        typeInto(box, typed);
+        QList<qint64> codes = gridCodes(w);
+        std::sort(codes.begin(), codes.end());
+        QCOMPARE(codes, found);
+        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QString::number(found.size()));
+    }
+
+    void administratorPages_data()
+    {
+        QTest::addColumn<bool>("isAdmin");
+        QTest::addColumn<bool>("abAdmin");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("clerk") << false << false << 3;
+        QTest::newRow("ab_admin") << false << true << 6;
+        QTest::newRow("IsAdmin") << true << false << 6;
+    }
+
+    void administratorPages()
+    {
+        QFETCH(bool, isAdmin);
+        QFETCH(bool, abAdmin);
+        QFETCH(int, pages);
+        session().IsAdmin = isAdmin;
+        setRights(abAdmin, true);
+        TPerson_F w;
+        auto* tabs = child<QTabWidget>(w, "PC_person");
+        QCOMPARE(tabs->count(), pages);
+        QStringList names;
+        for (int i = 0; i < tabs->count(); ++i)
+            names << tabs->widget(i)->objectName();
+        QCOMPARE(names.mid(0, 3), (QStringList{"TS_List", "TS_Detail", "TS_Tables"}));
+        QCOMPARE(names.contains(QStringLiteral("TS_Access")), pages == 6);
+        QCOMPARE(names.contains(QStringLiteral("TS_Language")), pages == 6);
+        QCOMPARE(names.contains(QStringLiteral("TS_Setting")), pages == 6);
+    }
+
+    void titleSortAscendingThenDescending()
+    {
+        insertPerson(100, QStringLiteral("بهرام"), QStringLiteral("1000000001"));
+        insertPerson(101, QStringLiteral("آرش"), QStringLiteral("1000000002"));
+        insertPerson(102, QStringLiteral("یاسمن"), QStringLiteral("1000000003"));
+        insertPerson(103, QStringLiteral("پرویز"), QStringLiteral("1000000004"));
+        TPerson_F w;
+        w.resize(1200, 700);
+        w.show();
+        QTableView* grid = w.personGrid();
+        QHeaderView* header = grid->horizontalHeader();
+        const int nameColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("name_person")) + 1;
+        QCOMPARE(grid->model()->headerData(nameColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("نام و نام خانوادگی"));
+        const QList<qint64> loaded = gridCodes(w);
+
+        auto clickTitle = [&] {
+            const QPoint at(header->sectionViewportPosition(nameColumn) + header->sectionSize(nameColumn) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        // Persian alphabetical order: آ ب پ ی (the administrator "a"/"admin" row sorts apart).
+        clickTitle();
+        QList<qint64> asc = gridCodes(w);
+        asc.removeIf([](qint64 c) { return c < 100; });
+        QCOMPARE(asc, (QList<qint64>{101, 100, 103, 102}));
+        QVERIFY(grid->model()->headerData(nameColumn, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+
+        clickTitle();
+        QList<qint64> desc = gridCodes(w);
+        desc.removeIf([](qint64 c) { return c < 100; });
+        QCOMPARE(desc, (QList<qint64>{102, 103, 100, 101}));
+
+        // The row numbers stay with their rows; no query ran again.
+        const int codeColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("code_person")) + 1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const int number = grid->model()->index(r, 0).data().toInt();
+            QCOMPARE(grid->model()->index(r, codeColumn).data().toLongLong(), loaded.at(number - 1));
+        }
+        // Another title takes the bold face.
+        const int codeTitle = codeColumn;
+        const QPoint at(header->sectionViewportPosition(codeTitle) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(!grid->model()->headerData(nameColumn, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        QVERIFY(grid->model()->headerData(codeTitle, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    }
+};
+
+ZZ_REGISTER_TEST(TestPersonWindow)
+#include "TestPersonWindow.moc"
