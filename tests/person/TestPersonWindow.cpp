@@ -185,6 +185,56 @@ private slots:
         QCOMPARE(session().SelectedPersonCode, code);
     }
 
+    void headSearchAndPick()
+    {
+        Db::exec(QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES (7, ?)"),
+                 {QStringLiteral("دفتر مرکزی")});
+        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id, up_national_id, "
+                                "code_relation, up_code_person, code_location, ins_num, active) "
+                                "VALUES (200, ?, '1111111111', '1111111111', 0, 200, 7, 'INS-77', 1)"),
+                 {QStringLiteral("حسن سرپرست")});
+        TPerson_F w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        auto* box = child<QLineEdit>(w, "E_Search_St_Person");
+        auto* grid = child<QTableView>(w, "DBG_PS");
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("111111111"));
+        QVERIFY(!grid->isVisible()); // nine digits: no search yet
+        QTest::keyClicks(box, QStringLiteral("1"));
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!grid->isVisible());
+        QTest::keyClicks(box, QStringLiteral(" ")); // a change searches again
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QVERIFY(grid->isVisible());
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(!grid->isVisible());
+        QCOMPARE(child<QLineEdit>(w, "DBE_up_code_person")->text(), QStringLiteral("200"));
+        QCOMPARE(child<QLineEdit>(w, "DBE_up_national_id")->text(), QStringLiteral("1111111111"));
+        QCOMPARE(child<QLineEdit>(w, "DBE_up_INs_num")->text(), QStringLiteral("INS-77"));
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_location")).toInt(), 7);
+        QVERIFY(child<QLineEdit>(w, "DBE_up_code_person")->hasFocus());
+    }
+
+    void familyListsNeedTenDigits()
+    {
+        insertPerson(300, QStringLiteral("کوتاه"), QStringLiteral("12345"));
+        TPerson_F w;
+        w.dataModule().LoadPerson(300);
+        Prompt::clearShown();
+        QTest::mouseClick(child<QPushButton>(w, "BB_list_dependen"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w, "BB_Up_Person"), Qt::LeftButton);
+        QCOMPARE(Prompt::shown(), (QStringList{QStringLiteral("کد ملی صحیح نمی باشد "),
+                                               QStringLiteral(" کد ملی سرپرست صحیح نمی باشد ")}));
+        QVERIFY(!child<QTableView>(w, "DBG_PS")->isVisible());
+    }
+
     void addEditDeleteNeedTheirRights()
     {
         setRights(true, false); // ab_admin grants neither add nor the others
@@ -300,6 +350,45 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QVERIFY(!grid->model()->headerData(nameColumn, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
         QVERIFY(grid->model()->headerData(codeTitle, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    }
+
+    // Pictures of the list and detail pages for a look at their layout:
+    // ZZ_SHOT_DIR=/some/folder runs it.
+    void pictures()
+    {
+        const QString folder = qEnvironmentVariable("ZZ_SHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("ZZ_SHOT_DIR not set");
+        Db::exec(QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES (7, ?)"),
+                 {QStringLiteral("دفتر مرکزی")});
+        const QStringList first = {QStringLiteral("علی"),  QStringLiteral("مریم"), QStringLiteral("حسین"),
+                                   QStringLiteral("زهرا"), QStringLiteral("رضا"),  QStringLiteral("فاطمه")};
+        const QStringList last = {QStringLiteral("رضایی"), QStringLiteral("احمدی"), QStringLiteral("کاظمی"),
+                                  QStringLiteral("محمدی"), QStringLiteral("حسینی")};
+        for (int i = 0; i < 300; ++i) {
+            const QString f = first.at(i % first.size());
+            const QString l = last.at(i % last.size());
+            Db::exec(
+                QStringLiteral("INSERT INTO person (code_person, fname, lname, name_person, national_id, "
+                               "up_national_id, mobil, birthdate, code_location, code_relation, active, "
+                               "acc_num, description) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 7, 0, ?, ?, ?)"),
+                {100 + i, f, l, f + QLatin1Char(' ') + l, QStringLiteral("00%1").arg(71234500 + i),
+                 QStringLiteral("00%1").arg(71234500 + i), QStringLiteral("0912%1").arg(3000000 + i * 7),
+                 QStringLiteral("1360/%1/%2")
+                     .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                     .arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                 i % 7 ? 1 : 0, QStringLiteral("%1").arg(4400000 + i),
+                 QStringLiteral("عضو انجمن از سال ۱۳۹۸")});
+        }
+        TPerson_F w;
+        w.resize(1200, 680);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.grab().save(folder + QStringLiteral("/person_list.png")));
+        typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("رضا"));
+        QVERIFY(w.grab().save(folder + QStringLiteral("/person_list_search.png")));
+        child<QTabWidget>(w, "PC_person")->setCurrentWidget(child<QWidget>(w, "TS_Detail"));
+        QVERIFY(w.grab().save(folder + QStringLiteral("/person_detail.png")));
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -514,6 +515,14 @@ void TPerson_F::buildDetailPage(QWidget* page)
     DBE_up_INs_num->setMaxLength(10);
     place(QStringLiteral("شماره بیمه سرپرست"), DBE_up_INs_num);
 
+    E_Search_St_Person = new QLineEdit(page);
+    E_Search_St_Person->setObjectName(QStringLiteral("E_Search_St_Person"));
+    E_Search_St_Person->setToolTip(QStringLiteral("کد ملی سرپرست وارد شود ؟"));
+    E_Search_St_Person->setPlaceholderText(QStringLiteral("کد ملی سرپرست وارد شود ؟"));
+    E_Search_St_Person->installEventFilter(this);
+    connect(E_Search_St_Person, &QLineEdit::textChanged, this, &TPerson_F::headSearchChanged);
+    place(QStringLiteral("جستجوی سرپرست"), E_Search_St_Person);
+
     DBM_description = new QPlainTextEdit(page);
     DBM_description->setObjectName(QStringLiteral("DBM_description"));
     DBM_description->setToolTip(QStringLiteral("Description"));
@@ -549,8 +558,47 @@ void TPerson_F::buildDetailPage(QWidget* page)
         connect(btn, &QPushButton::clicked, this, b.run);
         buttons->addWidget(btn);
     }
+    auto* family = new QPushButton(QStringLiteral("تحت تکقل دارد "), page);
+    family->setObjectName(QStringLiteral("BB_list_dependen"));
+    family->setToolTip(QStringLiteral("لیست افراد تحت تکفل"));
+    connect(family, &QPushButton::clicked, this, &TPerson_F::ShowFamilyList);
+    buttons->addWidget(family);
+    auto* head = new QPushButton(QStringLiteral("سرپرست اصلی"), page);
+    head->setObjectName(QStringLiteral("BB_Up_Person"));
+    connect(head, &QPushButton::clicked, this, &TPerson_F::ShowHeadPerson);
+    buttons->addWidget(head);
     buttons->addStretch(1);
     grid->addLayout(buttons, memoRow + 1, 0, 1, 6);
+
+    // The head and family pop-up grid, over the page.
+    DBG_PS = new QTableView(page);
+    DBG_PS->setObjectName(QStringLiteral("DBG_PS"));
+    DBG_PS->setModel(&m_dm->Q_PS);
+    DBG_PS->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBG_PS->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBG_PS->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBG_PS->verticalHeader()->hide();
+    DBG_PS->installEventFilter(this);
+    DBG_PS->hide();
+    connect(DBG_PS, &QTableView::doubleClicked, this, &TPerson_F::pickHead);
+    connect(&m_dm->Q_PS, &QAbstractItemModel::modelReset, this, [this] {
+        const QSqlRecord rec = m_dm->Q_PS.record();
+        const std::pair<const char*, const char*> titles[] = {
+            {"code_person", "کد"},       {"name_person", "نام ونام خانوادگی"}, {"national_id", "کد ملی "},
+            {"up_national_id", "اصلی"},  {"name_location", "محل خدمت"},        {"active", "وضعیت"},
+            {"name_company", "نام شرکت"}};
+        for (int c = 0; c < rec.count(); ++c)
+            DBG_PS->setColumnHidden(c, true);
+        for (const auto& t : titles) {
+            const int c = rec.indexOf(QLatin1String(t.first));
+            if (c < 0)
+                continue;
+            m_dm->Q_PS.setHeaderData(c, Qt::Horizontal, QString::fromUtf8(t.second));
+            DBG_PS->setColumnHidden(c, false);
+        }
+        if (m_dm->Q_PS.rowCount() > 0)
+            DBG_PS->selectRow(0);
+    });
     grid->setRowStretch(memoRow + 2, 1);
 
     auto edit = [this](const char* column) -> QWidget* { return m_edits.value(QLatin1String(column)); };
@@ -562,7 +610,7 @@ void TPerson_F::buildDetailPage(QWidget* page)
         return m_dm->value(QStringLiteral("code_relation")).toInt() == 0 &&
                        !m_dm->value(QStringLiteral("code_relation")).isNull()
                    ? edit("ins_num")
-                   : edit("up_code_person");
+                   : static_cast<QWidget*>(E_Search_St_Person);
     });
     m_chain->add({edit("up_code_person"), edit("up_national_id"), edit("ins_num"), edit("acc_num"),
                   list("DBLCB_name_Work_Status"), list("DBLCB_name_location"), list("DBLCB_Name_company")});
@@ -908,6 +956,90 @@ void TPerson_F::CancelPerson()
         return;
     m_dm->CancelEdit();
     showCurrent();
+}
+
+// ---- head search and family lists -------------------------------------------------------
+
+void TPerson_F::showPersonsGrid(int width)
+{
+    DBG_PS->setGeometry(62, 129, width, 221);
+    DBG_PS->show();
+    DBG_PS->raise();
+}
+
+void TPerson_F::headSearchChanged()
+{
+    const QString t = E_Search_St_Person->text().trimmed();
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    bool search = false;
+    if (blank < 0)
+        search = t.size() >= 10;
+    else if (blank > 1 && t.size() > 2)
+        search = PersonSearchSql::splitTwoWords(t).has_value();
+    if (!search || !E_Search_St_Person->hasFocus()) {
+        DBG_PS->hide();
+        return;
+    }
+    showPersonsGrid(893);
+    m_dm->SearchHeads(t);
+}
+
+void TPerson_F::pickHead()
+{
+    DBG_PS->hide();
+    const int row = DBG_PS->currentIndex().row();
+    if (row < 0 || !m_dm->isInsertingOrEditing())
+        return;
+    if (m_dm->LinkHead(row)) {
+        showCurrent();
+        m_edits.value(QStringLiteral("up_code_person"))->setFocus();
+    }
+}
+
+void TPerson_F::ShowFamilyList()
+{
+    const QString nationalId = m_dm->text(QStringLiteral("national_id")).trimmed();
+    if (nationalId.size() < 10) {
+        Prompt::info(QStringLiteral("کد ملی صحیح نمی باشد "));
+        return;
+    }
+    m_dm->ShowFamilyOf(nationalId);
+    showPersonsGrid(457);
+    DBG_PS->setFocus();
+}
+
+void TPerson_F::ShowHeadPerson()
+{
+    const QString nationalId = m_dm->text(QStringLiteral("up_national_id")).trimmed();
+    if (nationalId.size() < 10) {
+        Prompt::info(QStringLiteral(" کد ملی سرپرست صحیح نمی باشد "));
+        return;
+    }
+    m_dm->ShowPersonByNationalId(nationalId);
+    showPersonsGrid(457);
+    DBG_PS->setFocus();
+}
+
+bool TPerson_F::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == E_Search_St_Person && DBG_PS->isVisible()) {
+        if (key == Qt::Key_Escape) {
+            DBG_PS->hide();
+            return true;
+        }
+        if (enter) {
+            DBG_PS->setFocus();
+            return true;
+        }
+    } else if (watched == DBG_PS && (enter || key == Qt::Key_Escape)) {
+        pickHead();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TPerson_F::closeEvent(QCloseEvent* event)

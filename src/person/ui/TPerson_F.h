@@ -75,8 +75,13 @@ public:
     // when it already sorts ascending by it.
     void SortByColumn(int gridColumn);
 
+    // The family of the current person, and its head, in the pop-up grid.
+    void ShowFamilyList();
+    void ShowHeadPerson();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildListPage(QWidget* page);
@@ -90,6 +95,9 @@ private:
     void searchTextChanged(const QString& text);
     void focusField(int focus);
     void setEditable(bool editable);
+    void headSearchChanged();
+    void showPersonsGrid(int width);
+    void pickHead();
 
     TPerson_FDM* m_dm = nullptr;
     PersonListModel* m_list = nullptr;
@@ -125,6 +133,8 @@ private:
     QPlainTextEdit* DBM_description = nullptr;
     QCheckBox* DBCB_Active = nullptr;
     QLineEdit* DBE_up_INs_num = nullptr;
+    QLineEdit* E_Search_St_Person = nullptr;
+    QTableView* DBG_PS = nullptr;
 };
 
 } // namespace zz
