@@ -328,6 +328,33 @@ private slots:
         QCOMPARE(result.ID, QStringLiteral("11"));
     }
 
+    // Keys typed in a row narrow the rows once, with the whole text.
+    void fastTypingRunsOneSearch()
+    {
+        addLocation(1, QStringLiteral("alpha"));
+        addLocation(2, QStringLiteral("alpine"));
+        addLocation(3, QStringLiteral("beta"));
+        int resets = -1;
+        int searches = -1;
+        int rows = -1;
+        const auto seen = onModal(this, QStringLiteral("TfrmQSearch"), [&](QWidget* w) {
+            auto* grid = child<QTableView>(w, "DBG_QSearch");
+            resets = 0;
+            connect(grid->model(), &QAbstractItemModel::modelReset, w, [&resets] { ++resets; });
+            typeText(grid, QStringLiteral("alph"));
+            QTRY_COMPARE(grid->model()->rowCount(), 1);
+            QTest::qWait(2 * TfrmQSearch::kTypingPauseMs);
+            rows = grid->model()->rowCount();
+            searches = resets;
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        const QuickSearchResult result = QuickSearchPick(locations());
+        QVERIFY(*seen);
+        QCOMPARE(searches, 1);
+        QCOMPARE(rows, 1);
+        QCOMPARE(result.ID, QStringLiteral("1"));
+    }
+
     void pickMovesAndConfirmsWithOk()
     {
         addLocation(1, QStringLiteral("alpha"));
