@@ -622,6 +622,26 @@ private slots:
         QCOMPARE(dm.SearchHeads(QStringLiteral("x 50%")), 1);
     }
 
+    void searchListKeepsTheSearchOrder()
+    {
+        insertPerson(85, QStringLiteral("زهرا کاظمی"), QStringLiteral("8500000000"));
+        insertPerson(86, QStringLiteral("پرویز کاظمی"), QStringLiteral("8600000000"));
+        insertPerson(87, QStringLiteral("الهام کاظمی"), QStringLiteral("8700000000"));
+        TPerson_FDM dm;
+        const PersonSearchSql::Statement search = PersonSearchSql::allFields(QStringLiteral("کاظمی"));
+        QList<int> expected;
+        QSqlQuery q = Db::exec(search.sql, search.params);
+        while (q.next())
+            expected << q.value(QStringLiteral("code_person")).toInt();
+        QCOMPARE(expected.size(), 3);
+        dm.SetPersonList(search);
+        QList<int> listed;
+        for (int row = 0; row < dm.Q_person.rowCount(); ++row)
+            listed << dm.Q_person.record(row).value(QStringLiteral("code_person")).toInt();
+        QCOMPARE(listed, expected);
+        QCOMPARE(listed, (QList<int>{87, 86, 85})); // Persian order of the names
+    }
+
     void familyAndPersonByNationalId()
     {
         insertPerson(90, QStringLiteral("سرپرست"), QStringLiteral("9000000000"));
