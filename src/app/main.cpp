@@ -5,7 +5,9 @@
 #include <DemoData.h>
 #include <FirstRun.h>
 #include <MessageBoxes.h>
+#include <PersonWindows.h>
 #include <Prompt.h>
+#include <TPerson_Image_F.h>
 #include <SessionState.h>
 #include <StartupOptions.h>
 #include <TMainForm.h>
@@ -88,6 +90,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+
+    // Each module offers its windows to the main window.
+    RegisterPersonWindows();
+    RegisterPersonPickers();
 
     TMainForm mainForm;
     try {
