@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSqlQueryModel>
@@ -271,6 +272,9 @@ private slots:
         QVERIFY(child<QCheckBox>(w, "CB_Search_On_Change")->isChecked());
         typeInto(box, typed);
         QList<qint64> codes = gridCodes(w);
+        // The first row of the new list is the current person of the detail page.
+        QCOMPARE(child<QLineEdit>(w, "DBE_code_person")->text(),
+                 codes.isEmpty() ? QString() : QString::number(codes.first()));
         std::sort(codes.begin(), codes.end());
         QCOMPARE(codes, found);
         QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QString::number(found.size()));
@@ -384,6 +388,10 @@ private slots:
         w.resize(1200, 680);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The first row is current and shown on the detail page.
+        QCOMPARE(child<QLineEdit>(w, "DBE_code_person")->text(), QStringLiteral("399"));
+        QCOMPARE(child<QPlainTextEdit>(w, "DBM_description_2")->toPlainText(),
+                 QStringLiteral("عضو انجمن از سال ۱۳۹۸"));
         QVERIFY(w.grab().save(folder + QStringLiteral("/person_list.png")));
         typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("رضا"));
         QVERIFY(w.grab().save(folder + QStringLiteral("/person_list_search.png")));

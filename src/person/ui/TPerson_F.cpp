@@ -229,6 +229,21 @@ void PersonListModel::setPersonModel(QAbstractItemModel* model)
     m_rowNumbers->setSourceModel(model);
 }
 
+void PersonListModel::setBoldColumns(const QSet<int>& gridColumns)
+{
+    m_boldColumns = gridColumns;
+}
+
+QVariant PersonListModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::FontRole && m_boldColumns.contains(index.column())) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
 int PersonListModel::dataSetRow(int gridRow) const
 {
     const QModelIndex source = mapToSource(index(gridRow, 0));
@@ -695,6 +710,7 @@ void TPerson_F::setupListColumns()
         DBG_person->setColumnHidden(c + 1, true);
     DBG_person->setColumnWidth(0, 50);
     int visual = 1;
+    QSet<int> bold;
     for (const GridColumn& g : kGridColumns) {
         const int source = rec.indexOf(QLatin1String(g.column));
         if (source < 0)
@@ -704,8 +720,12 @@ void TPerson_F::setupListColumns()
         DBG_person->setColumnHidden(col, false);
         if (g.width > 0)
             DBG_person->setColumnWidth(col, g.width);
+        if (g.bold)
+            bold.insert(col);
         header->moveSection(header->visualIndex(col), visual++);
     }
+    m_list->setBoldColumns(bold);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 // ---- list commands ---------------------------------------------------------------------------
@@ -727,10 +747,13 @@ void TPerson_F::afterListChange()
     if (rows == kSearchRows || rows == kListRows)
         count += QStringLiteral("+");
     lblRecCount->setText(count);
+    // The first row becomes current (the header may not be laid out yet, so
+    // the index is set directly).
     if (m_list->rowCount() > 0)
-        DBG_person->selectRow(0);
-    else
-        DBM_description_2->clear();
+        DBG_person->selectionModel()->setCurrentIndex(
+            m_list->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else if (!m_dm->isInsertingOrEditing())
+        showNobody();
 }
 
 void TPerson_F::ShowStandardList()
@@ -848,6 +871,22 @@ void TPerson_F::showCurrent()
     m_loading = false;
 }
 
+// An empty list: the detail page shows no person.
+void TPerson_F::showNobody()
+{
+    m_loading = true;
+    for (QLineEdit* e : std::as_const(m_edits))
+        e->clear();
+    for (const ListBox& l : m_lists)
+        l.box->setCurrentIndex(-1);
+    DBCB_Active->setChecked(false);
+    DBM_description->clear();
+    DBM_description_2->clear();
+    DBE_up_INs_num->clear();
+    setEditable(false);
+    m_loading = false;
+}
+
 void TPerson_F::setEditable(bool editable)
 {
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
@@ -917,6 +956,8 @@ void TPerson_F::EditPerson()
         Prompt::info(kNoPermission);
         return;
     }
+    if (m_dm->Q_person.rowCount() == 0) // no person shown
+        return;
     if (m_dm->StartEditPerson())
         showCurrent();
 }
@@ -927,7 +968,7 @@ void TPerson_F::DeletePerson()
         Prompt::info(kNoPermission);
         return;
     }
-    if (m_dm->isInsertingOrEditing())
+    if (m_dm->isInsertingOrEditing() || m_dm->Q_person.rowCount() == 0)
         return;
     if (m_dm->DeletePerson())
         m_dm->RefreshPersonList();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
@@ -33,9 +34,14 @@ public:
     // The row of the data set behind a grid row.
     int dataSetRow(int gridRow) const;
 
+    // Grid columns whose cells are drawn bold.
+    void setBoldColumns(const QSet<int>& gridColumns);
+
+    QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    QSet<int> m_boldColumns;
     class RowNumbers;
     RowNumbers* m_rowNumbers;
 };
@@ -91,6 +97,7 @@ private:
     void setupListColumns();
     void afterListChange();
     void showCurrent();
+    void showNobody();
     void currentRowChanged();
     void searchTextChanged(const QString& text);
     void focusField(int focus);
