@@ -280,6 +280,36 @@ private slots:
         QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QString::number(found.size()));
     }
 
+    void attendanceMode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("recorded");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("one person") << QStringLiteral("1234567890") << 1
+                                    << QStringLiteral("100  علی رضایی   08:00  Saved ");
+        QTest::newRow("two persons") << QStringLiteral("علی") << 0 << QStringLiteral("Not OK Not saved !");
+    }
+
+    void attendanceMode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, recorded);
+        QFETCH(QString, label);
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        insertPerson(101, QStringLiteral("علی احمدی"), QStringLiteral("2222222222"));
+        TPerson_F w;
+        child<QCheckBox>(w, "CB_Search_On_Change")->setChecked(false);
+        child<QCheckBox>(w, "CB_Add_Record_To_Attndance")->setChecked(true);
+        auto* box = child<QLineEdit>(w, "E_Search_Person");
+        typeInto(box, typed);
+        QVERIFY(!gridCodes(w).isEmpty()); // one word, search on change off: the list stays
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM attendance")).toInt(), recorded);
+        QCOMPARE(child<QLabel>(w, "L_Add_Record_To_Attndance")->text(), label);
+        QVERIFY(box->text().isEmpty());
+        QVERIFY(gridCodes(w).isEmpty());
+    }
+
     void administratorPages_data()
     {
         QTest::addColumn<bool>("isAdmin");

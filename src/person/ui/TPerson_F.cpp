@@ -1,5 +1,6 @@
 #include "TPerson_F.h"
 
+#include <Attendance.h>
 #include <DataSetExport.h>
 #include <EnterChain.h>
 #include <GridLayoutFile.h>
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -336,11 +338,17 @@ void TPerson_F::buildListPage(QWidget* page)
     CB_Search_On_Change->setObjectName(QStringLiteral("CB_Search_On_Change"));
     CB_Search_On_Change->setToolTip(QStringLiteral("Search On Change"));
     CB_Search_On_Change->setChecked(true);
+    CB_Add_Record_To_Attndance = new QCheckBox(QStringLiteral("Add Record To Attendance"), page);
+    CB_Add_Record_To_Attndance->setObjectName(QStringLiteral("CB_Add_Record_To_Attndance"));
+    CB_Add_Record_To_Attndance->setToolTip(QStringLiteral("Add Record To Attendance"));
+    L_Add_Record_To_Attndance = new QLabel(page);
+    L_Add_Record_To_Attndance->setObjectName(QStringLiteral("L_Add_Record_To_Attndance"));
     chbAll = new QCheckBox(QStringLiteral("نمایش همه"), page);
     chbAll->setObjectName(QStringLiteral("chbAll"));
     top->addWidget(E_Search_Code_Person);
     top->addWidget(E_Search_Person, 1);
     top->addWidget(CB_Search_On_Change);
+    top->addWidget(CB_Add_Record_To_Attndance);
     top->addWidget(chbAll);
 
     auto* titles = new QHBoxLayout;
@@ -351,6 +359,7 @@ void TPerson_F::buildListPage(QWidget* page)
     titleFont.setBold(true);
     lblTitr->setFont(titleFont);
     titles->addWidget(lblTitr, 1);
+    titles->addWidget(L_Add_Record_To_Attndance, 1);
     titles->addWidget(new QLabel(QStringLiteral("تعداد سطر:"), page));
     lblRecCount = new QLabel(page);
     lblRecCount->setObjectName(QStringLiteral("lblRecCount"));
@@ -408,7 +417,11 @@ void TPerson_F::buildListPage(QWidget* page)
 
     connect(E_Search_Person, &QLineEdit::textChanged, this, &TPerson_F::searchTextChanged);
     connect(E_Search_Person, &QLineEdit::returnPressed, this, [this] {
-        if (!E_Search_Person->text().trimmed().isEmpty())
+        if (E_Search_Person->text().trimmed().isEmpty())
+            return;
+        if (CB_Add_Record_To_Attndance->isChecked())
+            RecordAttendanceOfTyped();
+        else
             SearchAllFields(E_Search_Person->text());
     });
     connect(E_Search_Code_Person, &QLineEdit::returnPressed, this, [this] {
@@ -790,6 +803,25 @@ void TPerson_F::SearchByCode(const QString& text)
     if (!code)
         return;
     m_dm->SetPersonList({QStringLiteral("SELECT code_person FROM person WHERE code_person = ?"), {*code}});
+}
+
+// Attendance mode: the typed text names one person, who is recorded as come
+// in; the box and the list are then emptied for the next person.
+void TPerson_F::RecordAttendanceOfTyped()
+{
+    L_Add_Record_To_Attndance->clear();
+    const SearchAttendance r = RecordSearchAttendance(E_Search_Person->text());
+    QPalette palette = L_Add_Record_To_Attndance->palette();
+    palette.setColor(QPalette::WindowText,
+                     r.answer == kAttendanceOk ? QColor(Qt::darkGreen) : QColor(Qt::red));
+    L_Add_Record_To_Attndance->setPalette(palette);
+    L_Add_Record_To_Attndance->setText(r.label);
+    {
+        const QSignalBlocker quiet(E_Search_Person);
+        E_Search_Person->clear();
+    }
+    E_Search_Person->setFocus();
+    m_dm->SetPersonList({QStringLiteral("SELECT code_person FROM person WHERE false"), {}});
 }
 
 void TPerson_F::searchTextChanged(const QString& text)

@@ -67,6 +67,7 @@ public:
     void SearchAllFields(const QString& text);
     void SearchByCode(const QString& text);
     void ExportActivePersons();
+    void RecordAttendanceOfTyped();
     void ActivateListed();
     void DeactivateListed();
 
@@ -123,6 +124,8 @@ private:
     QLineEdit* E_Search_Code_Person = nullptr;
     QLineEdit* E_Search_Person = nullptr;
     QCheckBox* CB_Search_On_Change = nullptr;
+    QCheckBox* CB_Add_Record_To_Attndance = nullptr;
+    QLabel* L_Add_Record_To_Attndance = nullptr;
     QCheckBox* chbAll = nullptr;
     QLabel* lblTitr = nullptr;
     QLabel* lblRecCount = nullptr;
