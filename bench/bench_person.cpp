@@ -1,0 +1,141 @@
+// The person window on a large register: how long it takes to open, and how
+// long the all-field search takes until the first rows are shown.
+//
+//   source scripts/pg-private.sh; pg_private_start
+//   build/bench/bench_person --persons 1000000
+//   pg_private_stop
+//
+// Creates a scratch database on the server named by ZZ_TEST_PGHOST and
+// ZZ_TEST_PGPORT (or reuses --database), fills it with demo persons, logs in as
+// the administrator without the login window and times the real window.
+
+#include <AppPaths.h>
+#include <Application.h>
+#include <Database.h>
+#include <DemoData.h>
+#include <Migrations.h>
+#include <Prompt.h>
+#include <SessionState.h>
+#include <TPerson_F.h>
+
+#include <QAbstractItemModel>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+
+using namespace zz;
+
+namespace {
+DbTarget serverTarget(const QString& database)
+{
+    DbTarget t;
+    t.host = qEnvironmentVariable("ZZ_TEST_PGHOST");
+    t.port = qEnvironmentVariableIntValue("ZZ_TEST_PGPORT");
+    if (t.port == 0)
+        t.port = 5432;
+    t.database = database;
+    return t;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv);
+    QTextStream out(stdout);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("persons"), QStringLiteral("Persons to generate."), QStringLiteral("n"),
+                      QStringLiteral("1000000")});
+    parser.addOption({QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("n"), QStringLiteral("5")});
+    parser.process(app);
+    if (qEnvironmentVariableIsEmpty("ZZ_TEST_PGHOST")) {
+        out << "Start the private server first: source scripts/pg-private.sh; pg_private_start\n";
+        return 2;
+    }
+    Prompt::startScript();
+
+    QString database = parser.value(QStringLiteral("database"));
+    const bool scratch = database.isEmpty();
+    if (scratch) {
+        database = QStringLiteral("zz_bench_person_%1").arg(QCoreApplication::applicationPid());
+        QSqlDatabase admin = Db::openNamed(QStringLiteral("admin"), serverTarget(QStringLiteral("postgres")));
+        Db::execScript(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'")
+                                  .arg(database));
+        Db::openShared(serverTarget(database));
+        Migrations(AppPaths::migrationsFolder()).apply(Db::adoc());
+        const qint64 persons = parser.value(QStringLiteral("persons")).toLongLong();
+        QElapsedTimer generation;
+        generation.start();
+        DemoData::generate(Db::adoc(), {persons, std::max<qint64>(1000, persons / 100)});
+        out << "generated " << persons << " persons in " << generation.elapsed() / 1000.0 << " s\n" << Qt::flush;
+    } else {
+        Db::openShared(serverTarget(database));
+    }
+
+    QTemporaryDir dataFolder;
+    SessionState& s = session();
+    s.AppFolder = dataFolder.path() + QLatin1Char('/');
+    s.UserName = QStringLiteral("a");
+    s.UserCode = 1;
+    s.IsAdmin = true;
+    s.TodayDate = QStringLiteral("1405/09/23");
+
+    // A selective term (a national id of the register) and a very common one.
+    const QString selective = Db::scalar(QStringLiteral("SELECT national_id FROM person WHERE code_person = "
+                                                        "(SELECT max(code_person) / 2 FROM person)"))
+                                  .toString();
+    const QString common = QStringLiteral("محمد");
+
+    const int runs = parser.value(QStringLiteral("runs")).toInt();
+    QList<qint64> opening, selectiveSearch, commonSearch;
+    int selectiveRows = 0, commonRows = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* window = new TPerson_F;
+        window->show();
+        QCoreApplication::processEvents();
+        opening << timer.elapsed();
+
+        auto* grid = window->findChild<QTableView*>(QStringLiteral("DBG_person"));
+        timer.restart();
+        window->SearchAllFields(selective);
+        QCoreApplication::processEvents();
+        selectiveSearch << timer.elapsed();
+        selectiveRows = grid ? grid->model()->rowCount() : -1;
+
+        timer.restart();
+        window->SearchAllFields(common);
+        QCoreApplication::processEvents();
+        commonSearch << timer.elapsed();
+        commonRows = grid ? grid->model()->rowCount() : -1;
+        delete window;
+    }
+    out << "register                       " << Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toLongLong()
+        << " persons\n"
+        << "open the person window         median " << median(opening) << " ms (goal: 300 ms)\n"
+        << "search a national id           median " << median(selectiveSearch) << " ms, " << selectiveRows
+        << " rows shown (goal: 70 ms)\n"
+        << "search a common name (" << common << ")   median " << median(commonSearch) << " ms, first "
+        << commonRows << " rows shown (goal: 300 ms)\n"
+        << Qt::flush;
+
+    Db::closeShared();
+    if (scratch) {
+        QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
+        Db::execScript(admin, QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
+    }
+    return 0;
+}
