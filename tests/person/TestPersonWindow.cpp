@@ -3,6 +3,7 @@
 
 #include <Clock.h>
 #include <Database.h>
+#include <GridLayoutFile.h>
 #include <ModuleRegistry.h>
 #include <PersonWindows.h>
 #include <Prompt.h>
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +70,7 @@ void setRights(bool admin, bool add)
 QList<qint64> gridCodes(TPerson_F& w)
 {
     QTableView* grid = w.personGrid();
-    const int codeColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("code_person")) + 1;
+    const int codeColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("code_person"));
     QList<qint64> codes;
     for (int r = 0; r < grid->model()->rowCount(); ++r)
         codes << grid->model()->index(r, codeColumn).data().toLongLong();
@@ -310,6 +312,41 @@ private slots:
         QVERIFY(gridCodes(w).isEmpty());
     }
 
+    void closingKeepsPlacementAndGridLayout()
+    {
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        GridLayoutFile::remove(QStringLiteral("Person"));
+        int mobileColumn = 0;
+        int nameColumn = 0;
+        {
+            TPerson_F w;
+            const QSqlRecord rec = w.dataModule().Q_person.record();
+            mobileColumn = rec.indexOf(QStringLiteral("mobil"));
+            nameColumn = rec.indexOf(QStringLiteral("name_person"));
+            w.personGrid()->setColumnHidden(mobileColumn, true);
+            w.personGrid()->setColumnWidth(nameColumn, 222);
+            w.resize(900, 500);
+            w.move(30, 40);
+            w.close();
+        }
+        QVERIFY(QFile::exists(GridLayoutFile::pathFor(QStringLiteral("Person"))));
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT form_width FROM person_setting WHERE code_person = 1")).toInt(),
+            900);
+        {
+            TPerson_F w;
+            QVERIFY(w.personGrid()->isColumnHidden(mobileColumn));
+            QCOMPARE(w.personGrid()->columnWidth(nameColumn), 222);
+            QCOMPARE(w.size(), QSize(900, 500));
+            w.resize(150, 150); // too small to be kept
+            w.close();
+        }
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT form_height FROM person_setting WHERE code_person = 1"))
+                     .toInt(),
+                 500);
+        GridLayoutFile::remove(QStringLiteral("Person"));
+    }
+
     void administratorPages_data()
     {
         QTest::addColumn<bool>("isAdmin");
@@ -350,7 +387,7 @@ private slots:
         w.show();
         QTableView* grid = w.personGrid();
         QHeaderView* header = grid->horizontalHeader();
-        const int nameColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("name_person")) + 1;
+        const int nameColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("name_person"));
         QCOMPARE(grid->model()->headerData(nameColumn, Qt::Horizontal).toString(),
                  QStringLiteral("نام و نام خانوادگی"));
         const QList<qint64> loaded = gridCodes(w);
@@ -373,9 +410,12 @@ private slots:
         QCOMPARE(desc, (QList<qint64>{102, 103, 100, 101}));
 
         // The row numbers stay with their rows; no query ran again.
-        const int codeColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("code_person")) + 1;
+        const int codeColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("code_person"));
         for (int r = 0; r < grid->model()->rowCount(); ++r) {
-            const int number = grid->model()->index(r, 0).data().toInt();
+            const int radif = w.dataModule().Q_person.record().count();
+            QCOMPARE(grid->model()->headerData(radif, Qt::Horizontal).toString(), QStringLiteral("radif"));
+            QCOMPARE(grid->horizontalHeader()->visualIndex(radif), 0);
+            const int number = grid->model()->index(r, radif).data().toInt();
             QCOMPARE(grid->model()->index(r, codeColumn).data().toLongLong(), loaded.at(number - 1));
         }
         // Another title takes the bold face.

@@ -157,12 +157,16 @@ void fillList(QComboBox* box, QSqlQueryModel& model, const QString& keyColumn, c
 
 // ---- the list model -------------------------------------------------------------------
 
-// Adds the "radif" column in front of the data set's columns: the row's number
-// in the loaded list (1-based), which stays with the row when it is sorted.
+// Adds the "radif" column after the data set's columns (the grid shows it
+// first): the row's number in the loaded list (1-based), which stays with the
+// row when it is sorted. Being last, it leaves the data set's column numbers
+// as they are, and the layout file knows it by its own name.
 class PersonListModel::RowNumbers : public QIdentityProxyModel
 {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
+
+    int radifColumn() const { return sourceModel() ? sourceModel()->columnCount() : 0; }
 
     int columnCount(const QModelIndex& parent = {}) const override
     {
@@ -176,19 +180,19 @@ public:
     }
     QModelIndex mapToSource(const QModelIndex& proxy) const override
     {
-        if (!proxy.isValid() || !sourceModel() || proxy.column() == 0)
+        if (!proxy.isValid() || !sourceModel() || proxy.column() == radifColumn())
             return {};
-        return sourceModel()->index(proxy.row(), proxy.column() - 1);
+        return sourceModel()->index(proxy.row(), proxy.column());
     }
     QModelIndex mapFromSource(const QModelIndex& source) const override
     {
         if (!source.isValid())
             return {};
-        return createIndex(source.row(), source.column() + 1);
+        return createIndex(source.row(), source.column());
     }
     QVariant data(const QModelIndex& idx, int role) const override
     {
-        if (idx.isValid() && idx.column() == 0) {
+        if (idx.isValid() && idx.column() == radifColumn()) {
             if (role == Qt::DisplayRole)
                 return idx.row() + 1;
             if (role == Qt::TextAlignmentRole)
@@ -199,20 +203,18 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && section == 0) {
-            if (role == Qt::DisplayRole)
-                return QStringLiteral("radif");
-            if (role == Qt::UserRole)
+        if (orientation == Qt::Horizontal && section == radifColumn()) {
+            if (role == Qt::DisplayRole || role == Qt::UserRole)
                 return QStringLiteral("radif");
             return {};
         }
         if (orientation == Qt::Horizontal && sourceModel())
-            return sourceModel()->headerData(section - 1, orientation, role);
+            return sourceModel()->headerData(section, orientation, role);
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
     Qt::ItemFlags flags(const QModelIndex& idx) const override
     {
-        if (idx.isValid() && idx.column() == 0)
+        if (idx.isValid() && idx.column() == radifColumn())
             return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         return QIdentityProxyModel::flags(idx);
     }
@@ -720,8 +722,11 @@ void TPerson_F::setupListColumns()
     const QSqlRecord rec = m_dm->Q_person.record();
     QHeaderView* header = DBG_person->horizontalHeader();
     for (int c = 0; c < rec.count(); ++c)
-        DBG_person->setColumnHidden(c + 1, true);
-    DBG_person->setColumnWidth(0, 50);
+        DBG_person->setColumnHidden(c, true);
+    const int radif = rec.count();
+    DBG_person->setColumnHidden(radif, false);
+    DBG_person->setColumnWidth(radif, 50);
+    header->moveSection(header->visualIndex(radif), 0);
     int visual = 1;
     QSet<int> bold;
     for (const GridColumn& g : kGridColumns) {
@@ -729,7 +734,7 @@ void TPerson_F::setupListColumns()
         if (source < 0)
             continue;
         m_dm->Q_person.setHeaderData(source, Qt::Horizontal, QString::fromUtf8(g.caption));
-        const int col = source + 1;
+        const int col = source;
         DBG_person->setColumnHidden(col, false);
         if (g.width > 0)
             DBG_person->setColumnWidth(col, g.width);
@@ -763,8 +768,9 @@ void TPerson_F::afterListChange()
     // The first row becomes current (the header may not be laid out yet, so
     // the index is set directly).
     if (m_list->rowCount() > 0)
-        DBG_person->selectionModel()->setCurrentIndex(
-            m_list->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        DBG_person->selectionModel()->setCurrentIndex(m_list->index(0, m_dm->Q_person.record().count()),
+                                                      QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
     else if (!m_dm->isInsertingOrEditing())
         showNobody();
 }
