@@ -12,6 +12,7 @@
 #include <TPerson_F.h>
 #include <TPerson_FDM.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
@@ -345,6 +347,75 @@ private slots:
                      .toInt(),
                  500);
         GridLayoutFile::remove(QStringLiteral("Person"));
+    }
+
+    void activateListedFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("activeAfter");
+        QTest::newRow("clerk") << false << QStringList{QStringLiteral(" No Permission ")} << 0;
+        QTest::newRow("administrator") << true << QStringList{QStringLiteral(" Avtive Persons ? ")} << 2;
+    }
+
+    void activateListedFromTheMenu()
+    {
+        QFETCH(bool, admin);
+        QFETCH(QStringList, shown);
+        QFETCH(int, activeAfter);
+        setRights(admin, true);
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"), 0);
+        insertPerson(101, QStringLiteral("علی احمدی"), QStringLiteral("2222222222"), 0);
+        insertPerson(102, QStringLiteral("مریم کاظمی"), QStringLiteral("3333333333"), 0);
+        TPerson_F w;
+        typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("علی"));
+        QCOMPARE(gridCodes(w).size(), 2);
+        auto* menu = child<QMenu>(w, "PM_person");
+        QAction* active = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Active"))
+                active = a;
+        QVERIFY(active);
+        Prompt::clearShown();
+        Prompt::queueAnswers({true});
+        active->trigger();
+        QCOMPARE(Prompt::shown().mid(0, 1), shown);
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT count(*) FROM person WHERE active = 1 AND code_person >= 100"))
+                .toInt(),
+            activeAfter);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT active FROM person WHERE code_person = 102")).toInt(), 0);
+        while (Prompt::pendingAnswers() > 0) // the clerk was never asked
+            Prompt::ask(QString());
+    }
+
+    void enterMovesAlongTheDetailPage()
+    {
+        TPerson_F w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        const char* chain[] = {"DBE_fname",       "DBE_lname",       "DBE_father",
+                               "DBE_name_person", "DBE_national_id", "DBLCB_name_CreateType"};
+        for (int i = 0; i + 1 < int(std::size(chain)); ++i) {
+            QWidget* from = child<QWidget>(w, chain[i]);
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(chain[i + 1]));
+        }
+        // The relation list leads to the insurance number for a head, else to the head search.
+        auto* relation = child<QComboBox>(w, "DBLCB_name_relation");
+        choose(relation, 0);
+        relation->setFocus();
+        QTest::keyClick(relation, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DBE_ins_num"));
+        const int other = relation->findData(1);
+        QVERIFY(other >= 0);
+        choose(relation, 1);
+        relation->setFocus();
+        QTest::keyClick(relation, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_Search_St_Person"));
     }
 
     void administratorPages_data()
