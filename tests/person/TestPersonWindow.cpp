@@ -3,6 +3,7 @@
 
 #include <Clock.h>
 #include <Database.h>
+#include <FileDialogs.h>
 #include <GridLayoutFile.h>
 #include <ModuleRegistry.h>
 #include <PersonWindows.h>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -416,6 +418,34 @@ private slots:
         relation->setFocus();
         QTest::keyClick(relation, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_Search_St_Person"));
+    }
+
+    void pictureShownAndStoredByDoubleClick()
+    {
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        QImage image(40, 50, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString file = m_appFolder.filePath(QStringLiteral("face.jpg"));
+        QVERIFY(image.save(file, "JPEG"));
+        TPerson_F w;
+        w.show();
+        w.dataModule().LoadPerson(100);
+        child<QTabWidget>(w, "PC_person")->setCurrentWidget(child<QWidget>(w, "TS_Detail"));
+        auto* box = child<QLabel>(w, "person_image");
+        QVERIFY(box->isHidden()); // no picture yet
+        FileDialogs::queueAnswers({file});
+        QTest::mouseDClick(child<QWidget>(w, "person_image_frame"), Qt::LeftButton);
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT count(*) FROM person_image WHERE code_person = 100")).toInt(),
+            1);
+        QVERIFY(!box->isHidden());
+        QVERIFY(!box->pixmap().isNull());
+        FileDialogs::queueAnswers({QString()}); // cancelled: nothing more stored
+        QTest::mouseDClick(box, Qt::LeftButton);
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT count(*) FROM person_image WHERE code_person = 100")).toInt(),
+            1);
+        FileDialogs::stopScript();
     }
 
     void administratorPages_data()

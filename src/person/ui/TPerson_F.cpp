@@ -3,7 +3,10 @@
 #include <Attendance.h>
 #include <DataSetExport.h>
 #include <EnterChain.h>
+#include <FileDialogs.h>
 #include <GridLayoutFile.h>
+#include <PersonGroups.h>
+#include <PersonImage.h>
 #include <PersonSearchSql.h>
 #include <Prompt.h>
 #include <Rights.h>
@@ -11,6 +14,8 @@
 #include <SessionLookups.h>
 #include <SessionState.h>
 #include <TPerson_FDM.h>
+#include <TPerson_Group_F.h>
+#include <TPerson_Image_F.h>
 #include <WindowPlacement.h>
 
 #include <QCheckBox>
@@ -484,6 +489,8 @@ void TPerson_F::buildDetailPage(QWidget* page)
         {"DBLCB_name_sex", "code_sex", "code_sex", "name_sex", ""},
         {"DBLCB_name_job", "code_job", "code_job", "name_job", ""},
         {"DBLCB_name_education", "code_education", "code_education", "name_education", ""},
+        {"DBLCB_name_group", "code_group", "code_group", "name_group", ""},
+        {"DBLCB_name_sub_group", "code_sub_group", "code_sub_group", "name_sub_group", ""},
     };
     QSqlQueryModel* models[] = {&m_dm->Q_Create_Type,
                                 &m_dm->Q_person_relation,
@@ -493,7 +500,9 @@ void TPerson_F::buildDetailPage(QWidget* page)
                                 &m_dm->Q_ActiveType,
                                 &SessionLookups::instance().QP_sex,
                                 &SessionLookups::instance().QP_job,
-                                &SessionLookups::instance().QP_education};
+                                &SessionLookups::instance().QP_education,
+                                &SessionLookups::instance().QP_group,
+                                &SessionLookups::instance().QP_sub_group};
     const QString captions[] = {QStringLiteral("دلیل تشکیل پرونده"),
                                 QStringLiteral("نسبت"),
                                 QStringLiteral("وضعیت استخدامی"),
@@ -502,7 +511,9 @@ void TPerson_F::buildDetailPage(QWidget* page)
                                 QStringLiteral("دلیل وضعیت"),
                                 QStringLiteral("جنسیت"),
                                 QStringLiteral("شغل"),
-                                QStringLiteral("تحصیلات")};
+                                QStringLiteral("تحصیلات"),
+                                QStringLiteral("گروه"),
+                                QStringLiteral("زیر گروه")};
     for (int k = 0; k < int(std::size(lists)); ++k) {
         const ListField& f = lists[k];
         auto* box = new QComboBox(page);
@@ -526,6 +537,12 @@ void TPerson_F::buildDetailPage(QWidget* page)
         });
         place(captions[k], box);
     }
+
+    auto* group = new QPushButton(QStringLiteral("..."), page);
+    group->setObjectName(QStringLiteral("BB_Person_Group"));
+    group->setToolTip(QStringLiteral("Select Group & Sub Group"));
+    connect(group, &QPushButton::clicked, this, &TPerson_F::ChooseGroup);
+    place(QString(), group);
 
     DBCB_Active = new QCheckBox(QStringLiteral("Active"), page);
     DBCB_Active->setObjectName(QStringLiteral("DBCB_Active"));
@@ -552,6 +569,23 @@ void TPerson_F::buildDetailPage(QWidget* page)
     E_Search_St_Person->installEventFilter(this);
     connect(E_Search_St_Person, &QLineEdit::textChanged, this, &TPerson_F::headSearchChanged);
     place(QStringLiteral("جستجوی سرپرست"), E_Search_St_Person);
+
+    // The picture box hides itself without a picture; its frame stays, so a
+    // double click can add the first picture.
+    m_imageFrame = new QFrame(page);
+    m_imageFrame->setObjectName(QStringLiteral("person_image_frame"));
+    m_imageFrame->setFixedSize(110, 130);
+    m_imageFrame->setFrameShape(QFrame::StyledPanel);
+    m_imageFrame->installEventFilter(this);
+    auto* frameLayout = new QVBoxLayout(m_imageFrame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    person_image = new QLabel(m_imageFrame);
+    person_image->setObjectName(QStringLiteral("person_image"));
+    person_image->setScaledContents(true);
+    person_image->installEventFilter(this);
+    person_image->hide();
+    frameLayout->addWidget(person_image);
+    place(QString(), m_imageFrame);
 
     DBM_description = new QPlainTextEdit(page);
     DBM_description->setObjectName(QStringLiteral("DBM_description"));
@@ -905,6 +939,14 @@ void TPerson_F::showCurrent()
     if (DBM_description->toPlainText() != m_dm->text(QStringLiteral("description")))
         DBM_description->setPlainText(m_dm->text(QStringLiteral("description")));
     DBE_up_INs_num->setText(m_dm->headInsNum());
+    const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
+    if (code != m_imageOf) {
+        m_imageOf = code;
+        if (code == 0 || m_dm->state() == TPerson_FDM::State::Inserting)
+            person_image->hide();
+        else
+            ShowPersonImage(person_image, code);
+    }
     setEditable(m_dm->isInsertingOrEditing());
     m_loading = false;
 }
@@ -921,6 +963,8 @@ void TPerson_F::showNobody()
     DBM_description->clear();
     DBM_description_2->clear();
     DBE_up_INs_num->clear();
+    person_image->hide();
+    m_imageOf = 0;
     setEditable(false);
     m_loading = false;
 }
@@ -1099,8 +1143,35 @@ void TPerson_F::ShowHeadPerson()
     DBG_PS->setFocus();
 }
 
+void TPerson_F::ChooseGroup()
+{
+    OpenPersonGroupWindow();
+    if (!m_dm->isInsertingOrEditing())
+        return;
+    m_dm->setValue(QStringLiteral("code_group"), ChosenGroupCode);
+    m_dm->setValue(QStringLiteral("code_sub_group"), ChosenSubGroupCode);
+    showCurrent();
+}
+
+void TPerson_F::ChoosePicture()
+{
+    const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
+    if (code == 0)
+        return;
+    const QString file = FileDialogs::openFile(this, QStringLiteral("Person Image"),
+                                               QStringLiteral("JPEG Image (*.jpg *.jpeg)"));
+    if (!file.isEmpty())
+        StorePersonImage(code, file);
+    ShowPersonImage(person_image, code);
+}
+
 bool TPerson_F::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == person_image || watched == m_imageFrame) &&
+        event->type() == QEvent::MouseButtonDblClick) {
+        ChoosePicture();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -85,6 +86,10 @@ public:
     // The family of the current person, and its head, in the pop-up grid.
     void ShowFamilyList();
     void ShowHeadPerson();
+    // The group window; its chosen pair goes into the person being edited.
+    void ChooseGroup();
+    // Stores a JPEG file chosen by the user as the person's picture.
+    void ChoosePicture();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +150,9 @@ private:
     QLineEdit* DBE_up_INs_num = nullptr;
     QLineEdit* E_Search_St_Person = nullptr;
     QTableView* DBG_PS = nullptr;
+    QLabel* person_image = nullptr;
+    QFrame* m_imageFrame = nullptr;
+    qint64 m_imageOf = -1; // the person whose picture is shown
 };
 
 } // namespace zz
