@@ -406,6 +406,18 @@ private slots:
             QTest::keyClick(from, Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(chain[i + 1]));
         }
+        // A national id of other than ten characters is refused on leaving it.
+        auto* nationalId = child<QLineEdit>(w, "DBE_national_id");
+        typeInto(nationalId, QStringLiteral("12345"));
+        Prompt::clearShown();
+        QTest::keyClick(nationalId, Qt::Key_Return);
+        QCOMPARE(Prompt::shown(), QStringList{QStringLiteral("تعداد ارقام کد ملی وارد شده درست نمی باشد")});
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(nationalId));
+        typeInto(nationalId, QStringLiteral("0071234567"));
+        QTest::keyClick(nationalId, Qt::Key_Return);
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DBLCB_name_CreateType"));
+
         // The relation list leads to the insurance number for a head, else to the head search.
         auto* relation = child<QComboBox>(w, "DBLCB_name_relation");
         choose(relation, 0);

@@ -39,6 +39,7 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -409,6 +410,15 @@ void TPerson_F::buildListPage(QWidget* page)
     menu->addAction(QStringLiteral("Export All To Excel"), this, &TPerson_F::ExportActivePersons);
     menu->addAction(QStringLiteral("Active"), this, &TPerson_F::ActivateListed);
     menu->addAction(QStringLiteral("DeActive"), this, &TPerson_F::DeactivateListed);
+    menu->addAction(QStringLiteral("search Company"), this, [this] {
+        const std::optional<int> company = PersonSearchSql::codeOf(E_Search_Code_Person->text());
+        if (E_Search_Code_Person->text().trimmed().isEmpty())
+            return;
+        m_dm->SetPersonList(
+            {QStringLiteral("SELECT code_person FROM person WHERE code_company = ? ORDER BY name_person"),
+             {company ? QVariant(*company) : QVariant()}});
+        setWindowTitle(QStringLiteral(" Records : ") + QString::number(m_dm->Q_person.rowCount()));
+    });
     menu->addAction(QStringLiteral("Search Code Location"), this, [this] {
         setWindowTitle(m_dm->ListPersonsByLocation(E_Search_Code_Person->text().trimmed()));
     });
@@ -552,6 +562,9 @@ void TPerson_F::buildDetailPage(QWidget* page)
         m_dm->setValue(QStringLiteral("active"), on ? 1 : 0);
         m_dm->setValue(QStringLiteral("code_activetype"), on ? 1 : 2);
         showCurrent();
+        // A person made inactive needs its reason.
+        if (!on)
+            findChild<QComboBox*>(QStringLiteral("DBLCB_name_ActiveType"))->setFocus();
     });
     place(QString(), DBCB_Active);
 
@@ -695,9 +708,14 @@ void TPerson_F::buildDetailPage(QWidget* page)
         }
     });
     connect(m_edits.value(QStringLiteral("national_id")), &QLineEdit::editingFinished, this, [this] {
-        const QString t = m_edits.value(QStringLiteral("national_id"))->text().trimmed();
-        if (m_dm->isInsertingOrEditing() && !t.isEmpty() && t.size() != 10)
-            Prompt::info(QStringLiteral("تعداد ارقام کد ملی وارد شده درست نمی باشد"));
+        QLineEdit* box = m_edits.value(QStringLiteral("national_id"));
+        const QString t = box->text().trimmed();
+        // The new person's prompt text counts as nothing typed yet.
+        if (!m_dm->isInsertingOrEditing() || t.isEmpty() || t == TPerson_FDM::kPromptNationalId ||
+            t.size() == 10)
+            return;
+        Prompt::info(QStringLiteral("تعداد ارقام کد ملی وارد شده درست نمی باشد"));
+        QTimer::singleShot(0, box, [box] { box->setFocus(); });
     });
     setEditable(false);
 }
@@ -973,8 +991,9 @@ void TPerson_F::setEditable(bool editable)
 {
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
         it.value()->setReadOnly(!editable || it.key() == QLatin1String("code_person"));
+    const bool active = m_dm->value(QStringLiteral("active")).toInt() != 0;
     for (const ListBox& l : m_lists)
-        l.box->setEnabled(editable);
+        l.box->setEnabled(editable && !(active && l.column == QLatin1String("code_activetype")));
     DBCB_Active->setEnabled(editable);
     DBM_description->setReadOnly(!editable);
 }
