@@ -10,6 +10,7 @@
 #include <Prompt.h>
 #include <SessionLookups.h>
 #include <SessionState.h>
+#include <Shell.h>
 #include <TPerson_F.h>
 #include <TPerson_FDM.h>
 
@@ -458,6 +459,31 @@ private slots:
             Db::scalar(QStringLiteral("SELECT count(*) FROM person_image WHERE code_person = 100")).toInt(),
             1);
         FileDialogs::stopScript();
+    }
+
+    void contactsFileLeavesOutShortMobiles()
+    {
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        insertPerson(101, QStringLiteral("مریم کاظمی"), QStringLiteral("2222222222"));
+        Db::exec(QStringLiteral("UPDATE person SET mobil = '0912345678', lname = ? WHERE code_person = 101"),
+                 {QStringLiteral("کاظمی")}); // ten characters: left out
+        Db::exec(QStringLiteral("UPDATE person SET lname = ? WHERE code_person = 100"),
+                 {QStringLiteral("رضایی")});
+        TPerson_F w;
+        typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("ی"));
+        Shell::startRecording();
+        Prompt::queueAnswers({true});
+        w.ExportMobileContacts();
+        Shell::stopRecording();
+        QFile file(m_appFolder.filePath(QStringLiteral("Export/Person/_Contacts_VCF_UTF8.vcf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString expected = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:;علی;رضایی;;\r\nFN:علی "
+                                                "رضایی\r\nitem1.TEL;type=pref:09124567890\r\nEND:VCARD\r\n");
+        QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected);
+        QVERIFY(QFile::exists(m_appFolder.filePath(QStringLiteral("Export/Person/_Contacts_VCF_ANSI.vcf"))));
+        QCOMPARE(Shell::openedFolders().size(), 1);
     }
 
     void administratorPages_data()

@@ -1,5 +1,6 @@
 #include "TPerson_F.h"
 
+#include <AppPaths.h>
 #include <Attendance.h>
 #include <DataSetExport.h>
 #include <EnterChain.h>
@@ -13,6 +14,7 @@
 #include <RightsGrid.h>
 #include <SessionLookups.h>
 #include <SessionState.h>
+#include <Shell.h>
 #include <TPerson_FDM.h>
 #include <TPerson_Group_F.h>
 #include <TPerson_Image_F.h>
@@ -33,10 +35,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -408,6 +412,7 @@ void TPerson_F::buildListPage(QWidget* page)
                              m_dm->ExportPersonListModel());
     });
     menu->addAction(QStringLiteral("Export All To Excel"), this, &TPerson_F::ExportActivePersons);
+    menu->addAction(QStringLiteral("Exprot Mobile Contact"), this, &TPerson_F::ExportMobileContacts);
     menu->addAction(QStringLiteral("Active"), this, &TPerson_F::ActivateListed);
     menu->addAction(QStringLiteral("DeActive"), this, &TPerson_F::DeactivateListed);
     menu->addAction(QStringLiteral("search Company"), this, [this] {
@@ -901,6 +906,50 @@ void TPerson_F::ExportActivePersons()
     Prompt::info(QStringLiteral(" تعداد پرسنل فعال جهت  خروج به اگسل  ") +
                  QString::number(m_dm->Q_person.rowCount()));
     ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"), m_dm->ExportPersonListModel());
+}
+
+// The listed persons with a mobile number of more than ten characters as a
+// contacts file (vCard 3.0), once as UTF-8 with a byte-order mark and once in
+// the system's 8-bit encoding, in the Export/Person folder.
+void TPerson_F::ExportMobileContacts()
+{
+    if (!Prompt::ask(QStringLiteral("Export Mobil Contact ? ")))
+        return;
+    QSqlQueryModel& list = m_dm->Q_person;
+    while (list.canFetchMore())
+        list.fetchMore();
+    const QSqlRecord rec = list.record();
+    auto field = [&](int row, const char* column) {
+        return list.index(row, rec.indexOf(QLatin1String(column))).data().toString().trimmed();
+    };
+    QStringList lines;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const QString mobile = field(r, "mobil");
+        if (mobile.size() <= 10)
+            continue;
+        lines << QStringLiteral("BEGIN:VCARD") << QStringLiteral("VERSION:3.0")
+              << QStringLiteral("N:;") + field(r, "fname") + QLatin1Char(';') + field(r, "lname") +
+                     QStringLiteral(";;")
+              << QStringLiteral("FN:") + field(r, "name_person")
+              << QStringLiteral("item1.TEL;type=pref:") + mobile << QStringLiteral("END:VCARD");
+    }
+    const QString folder = AppPaths::inAppFolder(QStringLiteral("Export/Person"));
+    if (!AppPaths::ensureFolder(folder))
+        return;
+    QString text;
+    for (const QString& line : std::as_const(lines))
+        text += line + QStringLiteral("\r\n");
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QSaveFile file(folder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(bytes);
+            file.commit();
+        }
+    };
+    write(QStringLiteral("_Contacts_VCF_UTF8.vcf"), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    QStringEncoder local(QStringConverter::System);
+    write(QStringLiteral("_Contacts_VCF_ANSI.vcf"), local.encode(text));
+    Shell::openFolder(folder);
 }
 
 void TPerson_F::ActivateListed()

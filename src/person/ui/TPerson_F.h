@@ -68,6 +68,7 @@ public:
     void SearchAllFields(const QString& text);
     void SearchByCode(const QString& text);
     void ExportActivePersons();
+    void ExportMobileContacts();
     void RecordAttendanceOfTyped();
     void ActivateListed();
     void DeactivateListed();
