@@ -340,9 +340,14 @@ private slots:
             900);
         {
             TPerson_F w;
+            w.show();
             QVERIFY(w.personGrid()->isColumnHidden(mobileColumn));
             QCOMPARE(w.personGrid()->columnWidth(nameColumn), 222);
             QCOMPARE(w.size(), QSize(900, 500));
+            w.close();
+        }
+        {
+            TPerson_F w;        // never shown: its size is not bound by the layout
             w.resize(150, 150); // too small to be kept
             w.close();
         }

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -311,7 +312,19 @@ TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
     m_list->setPersonModel(&m_dm->Q_person);
 
     buildListPage(TS_List);
-    buildDetailPage(TS_Detail);
+    {
+        // The detail fields scroll when the window is smaller than they need.
+        auto* scroll = new QScrollArea(TS_Detail);
+        scroll->setObjectName(QStringLiteral("SB_Detail"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* fields = new QWidget(scroll);
+        buildDetailPage(fields);
+        scroll->setWidget(fields);
+        auto* l = new QVBoxLayout(TS_Detail);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(scroll);
+    }
     buildTablesPage(TS_Tables);
 
     // 3. The list page; 4. the administration pages.
@@ -325,7 +338,6 @@ TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
     // 5. The grid layout; 6. placement; 7. the standard list.
     setupListColumns();
     GridLayoutFile::load(DBG_person, QStringLiteral("Person"));
-    WindowPlacement::restore(this, QStringLiteral("person"));
     ShowStandardList();
 }
 
@@ -1260,15 +1272,30 @@ bool TPerson_F::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// The placed widget: the work-area frame of a child window, else the window.
+QWidget* TPerson_F::placed()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub;
+    return this;
+}
+
+void TPerson_F::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The frame of a child window exists only once it is shown.
+    if (!m_placed) {
+        m_placed = true;
+        WindowPlacement::restore(placed(), QStringLiteral("person"));
+    }
+}
+
 void TPerson_F::closeEvent(QCloseEvent* event)
 {
     const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
     if (code != 0)
         session().SelectedPersonCode = code;
-    QWidget* placed = this;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        placed = sub;
-    WindowPlacement::store(placed, QStringLiteral("person"));
+    WindowPlacement::store(placed(), QStringLiteral("person"));
     if (!m_savedLayout) {
         GridLayoutFile::save(DBG_person, QStringLiteral("Person"));
         m_savedLayout = true;

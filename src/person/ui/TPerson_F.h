@@ -93,6 +93,7 @@ public:
     void ChoosePicture();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -102,6 +103,7 @@ private:
     void buildTablesPage(QWidget* page);
     void buildAdminPages();
     void setupListColumns();
+    QWidget* placed();
     void afterListChange();
     void showCurrent();
     void showNobody();
@@ -118,6 +120,7 @@ private:
     EnterChain* m_chain = nullptr;
     bool m_loading = false;
     bool m_savedLayout = false;
+    bool m_placed = false;
 
     QTabWidget* PC_person = nullptr;
     QWidget* TS_List = nullptr;
