@@ -319,11 +319,14 @@ TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto* fields = new QWidget(scroll);
-        buildDetailPage(fields);
+        auto* buttons = new QHBoxLayout;
+        buildDetailPage(fields, buttons);
         scroll->setWidget(fields);
         auto* l = new QVBoxLayout(TS_Detail);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(scroll);
+        l->addWidget(scroll, 1);
+        buttons->setContentsMargins(6, 4, 6, 6);
+        l->addLayout(buttons);
     }
     buildTablesPage(TS_Tables);
 
@@ -474,7 +477,7 @@ void TPerson_F::buildListPage(QWidget* page)
     connect(DBG_person, &QTableView::doubleClicked, this, [this] { PC_person->setCurrentWidget(TS_Detail); });
 }
 
-void TPerson_F::buildDetailPage(QWidget* page)
+void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
 {
     auto* grid = new QGridLayout(page);
     m_chain = new EnterChain(this);
@@ -544,6 +547,8 @@ void TPerson_F::buildDetailPage(QWidget* page)
     for (int k = 0; k < int(std::size(lists)); ++k) {
         const ListField& f = lists[k];
         auto* box = new QComboBox(page);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(8);
         box->setObjectName(QLatin1String(f.name));
         box->setToolTip(QString::fromUtf8(f.hint));
         fillList(box, *models[k], QLatin1String(f.keyColumn), QLatin1String(f.nameColumn));
@@ -615,7 +620,7 @@ void TPerson_F::buildDetailPage(QWidget* page)
     person_image->installEventFilter(this);
     person_image->hide();
     frameLayout->addWidget(person_image);
-    place(QString(), m_imageFrame);
+    grid->addWidget(m_imageFrame, 0, 6, 5, 1, Qt::AlignTop);
 
     DBM_description = new QPlainTextEdit(page);
     DBM_description->setObjectName(QStringLiteral("DBM_description"));
@@ -629,7 +634,6 @@ void TPerson_F::buildDetailPage(QWidget* page)
     grid->addWidget(new QLabel(QStringLiteral("Description"), page), memoRow, 0);
     grid->addWidget(DBM_description, memoRow, 1, 1, 5);
 
-    auto* buttons = new QHBoxLayout;
     struct Button
     {
         const char* name;
@@ -662,7 +666,6 @@ void TPerson_F::buildDetailPage(QWidget* page)
     connect(head, &QPushButton::clicked, this, &TPerson_F::ShowHeadPerson);
     buttons->addWidget(head);
     buttons->addStretch(1);
-    grid->addLayout(buttons, memoRow + 1, 0, 1, 6);
 
     // The head and family pop-up grid, over the page.
     DBG_PS = new QTableView(page);

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -99,7 +100,7 @@ protected:
 
 private:
     void buildListPage(QWidget* page);
-    void buildDetailPage(QWidget* page);
+    void buildDetailPage(QWidget* page, QHBoxLayout* buttons);
     void buildTablesPage(QWidget* page);
     void buildAdminPages();
     void setupListColumns();
