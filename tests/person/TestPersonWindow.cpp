@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include <Clock.h>
+#include <ContactsExport.h>
 #include <Database.h>
 #include <FileDialogs.h>
 #include <GridLayoutFile.h>
@@ -487,7 +488,9 @@ private slots:
         const QString expected = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:;علی;رضایی;;\r\nFN:علی "
                                                 "رضایی\r\nitem1.TEL;type=pref:09124567890\r\nEND:VCARD\r\n");
         QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected);
-        QVERIFY(QFile::exists(m_appFolder.filePath(QStringLiteral("Export/Person/_Contacts_VCF_ANSI.vcf"))));
+        QFile ansi(m_appFolder.filePath(QStringLiteral("Export/Person/_Contacts_VCF_ANSI.vcf")));
+        QVERIFY(ansi.open(QIODevice::ReadOnly));
+        QCOMPARE(ansi.readAll(), ContactsExport::toWindows1256(expected));
         QCOMPARE(Shell::openedFolders().size(), 1);
     }
 
@@ -535,6 +538,9 @@ private slots:
         QCOMPARE(grid->model()->headerData(nameColumn, Qt::Horizontal).toString(),
                  QStringLiteral("نام و نام خانوادگی"));
         const QList<qint64> loaded = gridCodes(w);
+        // The data set keeps its field names for the exports.
+        QCOMPARE(w.dataModule().ExportPersonListModel()->headerData(nameColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("name_person"));
 
         auto clickTitle = [&] {
             const QPoint at(header->sectionViewportPosition(nameColumn) + header->sectionSize(nameColumn) / 2,

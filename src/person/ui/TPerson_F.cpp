@@ -2,6 +2,7 @@
 
 #include <AppPaths.h>
 #include <Attendance.h>
+#include <ContactsExport.h>
 #include <DataSetExport.h>
 #include <EnterChain.h>
 #include <FileDialogs.h>
@@ -35,13 +36,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
-#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -265,8 +264,19 @@ int PersonListModel::dataSetRow(int gridRow) const
     return source.isValid() ? source.row() : -1;
 }
 
+bool PersonListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    m_titles.insert(section, value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
 QVariant PersonListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_titles.contains(section))
+        return m_titles.value(section);
     if (orientation == Qt::Horizontal && role == Qt::FontRole && section == sortColumn()) {
         QFont bold;
         bold.setBold(true);
@@ -805,7 +815,7 @@ void TPerson_F::setupListColumns()
         const int source = rec.indexOf(QLatin1String(g.column));
         if (source < 0)
             continue;
-        m_dm->Q_person.setHeaderData(source, Qt::Horizontal, QString::fromUtf8(g.caption));
+        m_list->setHeaderData(source, Qt::Horizontal, QString::fromUtf8(g.caption));
         const int col = source;
         DBG_person->setColumnHidden(col, false);
         if (g.width > 0)
@@ -822,13 +832,6 @@ void TPerson_F::setupListColumns()
 
 void TPerson_F::afterListChange()
 {
-    // The captions live in the data set's header, which a new statement resets.
-    const QSqlRecord rec = m_dm->Q_person.record();
-    for (const GridColumn& g : kGridColumns) {
-        const int source = rec.indexOf(QLatin1String(g.column));
-        if (source >= 0)
-            m_dm->Q_person.setHeaderData(source, Qt::Horizontal, QString::fromUtf8(g.caption));
-    }
     while (m_dm->Q_person.canFetchMore())
         m_dm->Q_person.fetchMore();
     const int rows = m_dm->Q_person.rowCount();
@@ -923,47 +926,20 @@ void TPerson_F::ExportActivePersons()
     ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"), m_dm->ExportPersonListModel());
 }
 
-// The listed persons with a mobile number of more than ten characters as a
-// contacts file (vCard 3.0), once as UTF-8 with a byte-order mark and once in
-// the system's 8-bit encoding, in the Export/Person folder.
+// The contacts files of the listed persons (ContactsExport) in the
+// Export/Person folder, which is then opened.
 void TPerson_F::ExportMobileContacts()
 {
     if (!Prompt::ask(QStringLiteral("Export Mobil Contact ? ")))
         return;
-    QSqlQueryModel& list = m_dm->Q_person;
-    while (list.canFetchMore())
-        list.fetchMore();
-    const QSqlRecord rec = list.record();
-    auto field = [&](int row, const char* column) {
-        return list.index(row, rec.indexOf(QLatin1String(column))).data().toString().trimmed();
-    };
-    QStringList lines;
-    for (int r = 0; r < list.rowCount(); ++r) {
-        const QString mobile = field(r, "mobil");
-        if (mobile.size() <= 10)
-            continue;
-        lines << QStringLiteral("BEGIN:VCARD") << QStringLiteral("VERSION:3.0")
-              << QStringLiteral("N:;") + field(r, "fname") + QLatin1Char(';') + field(r, "lname") +
-                     QStringLiteral(";;")
-              << QStringLiteral("FN:") + field(r, "name_person")
-              << QStringLiteral("item1.TEL;type=pref:") + mobile << QStringLiteral("END:VCARD");
-    }
+    while (m_dm->Q_person.canFetchMore())
+        m_dm->Q_person.fetchMore();
     const QString folder = AppPaths::inAppFolder(QStringLiteral("Export/Person"));
-    if (!AppPaths::ensureFolder(folder))
+    QString error;
+    if (!ContactsExport::write(&m_dm->Q_person, folder, &error)) {
+        Prompt::error(error);
         return;
-    QString text;
-    for (const QString& line : std::as_const(lines))
-        text += line + QStringLiteral("\r\n");
-    auto write = [&](const QString& name, const QByteArray& bytes) {
-        QSaveFile file(folder + QLatin1Char('/') + name);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(bytes);
-            file.commit();
-        }
-    };
-    write(QStringLiteral("_Contacts_VCF_UTF8.vcf"), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
-    QStringEncoder local(QStringConverter::System);
-    write(QStringLiteral("_Contacts_VCF_ANSI.vcf"), local.encode(text));
+    }
     Shell::openFolder(folder);
 }
 

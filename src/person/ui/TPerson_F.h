@@ -41,8 +41,13 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Column titles are the grid's own; the data set keeps its field names
+    // (the spreadsheet and contacts exports read them).
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
 
 private:
+    QHash<int, QString> m_titles;
     QSet<int> m_boldColumns;
     class RowNumbers;
     RowNumbers* m_rowNumbers;
