@@ -494,6 +494,46 @@ private slots:
         QCOMPARE(Shell::openedFolders().size(), 1);
     }
 
+    void searchLoadsOnePageOfALongList()
+    {
+        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id, active) "
+                                "SELECT 1000 + g, 'Sara ' || g, lpad(g::text, 10, '0'), 1 "
+                                "FROM generate_series(1, 1500) g"));
+        TPerson_F w;
+        typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("Sara"));
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 1000);
+        QVERIFY(!w.dataModule().Q_person.canFetchMore());
+        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("1000+"));
+        // The standard list: the 100 newest.
+        auto* all = child<QCheckBox>(w, "chbAll");
+        all->setChecked(true);
+        QCOMPARE(child<QLabel>(w, "lblTitr")->text(), QStringLiteral("نمایش همه"));
+        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("1501"));
+        all->setChecked(false);
+        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("100"));
+        QCOMPARE(gridCodes(w).first(), 2500);
+    }
+
+    void exportToSpreadsheet()
+    {
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        TPerson_F w;
+        auto* menu = child<QMenu>(w, "PM_person");
+        QAction* exportList = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Export To Excel "))
+                exportList = a;
+        QVERIFY(exportList);
+        Shell::startRecording();
+        exportList->trigger();
+        Shell::stopRecording();
+        const QStringList files = QDir(m_appFolder.filePath(QStringLiteral("Export/Person")))
+                                      .entryList({QStringLiteral("Person_*.xlsx")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(Shell::openedFolders().size(), 1);
+        QDir(m_appFolder.filePath(QStringLiteral("Export/Person"))).removeRecursively();
+    }
+
     void administratorPages_data()
     {
         QTest::addColumn<bool>("isAdmin");
