@@ -244,6 +244,47 @@ private slots:
         QVERIFY(!child<QTableView>(w, "DBG_PS")->isVisible());
     }
 
+    void editAndCancelThroughTheDetailPage()
+    {
+        Db::exec(QStringLiteral("UPDATE person_access SET ab_edit = 1 WHERE code_person = 1"));
+        Db::exec(QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES (7, ?)"),
+                 {QStringLiteral("دفتر مرکزی")});
+        Db::exec(
+            QStringLiteral("INSERT INTO person (code_person, fname, lname, father, name_person, national_id, "
+                           "code_createtype, code_relation, up_code_person, up_national_id, country, "
+                           "code_location, active) VALUES (100, ?, ?, ?, ?, '1234567890', 1, 0, 100, "
+                           "'1234567890', '4455', 7, 1)"),
+            {QStringLiteral("علی"), QStringLiteral("رضایی"), QStringLiteral("حسن"),
+             QStringLiteral("علی رضایی")});
+        TPerson_F w;
+        w.show();
+        child<QLineEdit>(w, "E_Search_Code_Person")->setText(QStringLiteral("100"));
+        QTest::keyClick(child<QLineEdit>(w, "E_Search_Code_Person"), Qt::Key_Return);
+        QCOMPARE(gridCodes(w), QList<qint64>{100});
+        auto* mobile = child<QLineEdit>(w, "DBE_mobil");
+        QVERIFY(mobile->isReadOnly()); // browsing
+
+        // Cancel drops the change.
+        QTest::mouseClick(child<QPushButton>(w, "BB_Edit"), Qt::LeftButton);
+        QCOMPARE(w.dataModule().state(), TPerson_FDM::State::Editing);
+        QVERIFY(!mobile->isReadOnly());
+        typeInto(mobile, QStringLiteral("09120000000"));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Cancel"), Qt::LeftButton);
+        QVERIFY(mobile->text().isEmpty());
+        QVERIFY(mobile->isReadOnly());
+
+        // Save stores it.
+        QTest::mouseClick(child<QPushButton>(w, "BB_Edit"), Qt::LeftButton);
+        typeInto(mobile, QStringLiteral("09121111111"));
+        Prompt::clearShown();
+        QTest::mouseClick(child<QPushButton>(w, "BB_Save"), Qt::LeftButton);
+        QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::kMsgSaved});
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT mobil FROM person WHERE code_person = 100")).toString(),
+                 QStringLiteral("09121111111"));
+        QCOMPARE(mobile->text(), QStringLiteral("09121111111"));
+        QCOMPARE(w.dataModule().state(), TPerson_FDM::State::Browsing);
+    }
+
     void addEditDeleteNeedTheirRights()
     {
         setRights(true, false); // ab_admin grants neither add nor the others
