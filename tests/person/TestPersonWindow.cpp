@@ -285,6 +285,21 @@ private slots:
         QCOMPARE(w.dataModule().state(), TPerson_FDM::State::Browsing);
     }
 
+    void claimCentresEditedInPlace()
+    {
+        Db::exec(QStringLiteral("INSERT INTO sup_ins_center (code_center, name_center) VALUES (5, ?)"),
+                 {QStringLiteral("مرکز قدیم")});
+        TPerson_F w;
+        auto* grid = child<QTableView>(w, "DBG_sup_ins_center");
+        QCOMPARE(grid->model()->rowCount(), 0); // not read before the page is shown
+        child<QTabWidget>(w, "PC_person")->setCurrentWidget(child<QWidget>(w, "TS_Tables"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QVERIFY(grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("مرکز نو")));
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT name_center FROM sup_ins_center WHERE code_center = 5"))
+                     .toString(),
+                 QStringLiteral("مرکز نو"));
+    }
+
     void addEditDeleteNeedTheirRights()
     {
         setRights(true, false); // ab_admin grants neither add nor the others

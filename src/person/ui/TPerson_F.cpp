@@ -4,6 +4,7 @@
 #include <Attendance.h>
 #include <ContactsExport.h>
 #include <DataSetExport.h>
+#include <Database.h>
 #include <EnterChain.h>
 #include <FileDialogs.h>
 #include <GridLayoutFile.h>
@@ -41,6 +42,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -765,6 +767,21 @@ void TPerson_F::buildTablesPage(QWidget* page)
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         h->addWidget(g);
     }
+    // The claim centres, edited in place; read when page A is shown.
+    auto* centres = new QSqlTableModel(this, Db::adoc());
+    centres->setTable(QStringLiteral("sup_ins_center"));
+    centres->setEditStrategy(QSqlTableModel::OnFieldChange);
+    centres->setSort(0, Qt::AscendingOrder);
+    auto* centreGrid = new QTableView(A);
+    centreGrid->setObjectName(QStringLiteral("DBG_sup_ins_center"));
+    centreGrid->setModel(centres);
+    h->addWidget(centreGrid, 2);
+    auto openCentres = [this, B, A, centres] {
+        if (PC_person->currentWidget() == TS_Tables && B->currentWidget() == A)
+            centres->select();
+    };
+    connect(B, &QTabWidget::currentChanged, this, openCentres);
+    connect(PC_person, &QTabWidget::currentChanged, this, openCentres);
     B->addTab(A, QStringLiteral("A"));
     B->addTab(new QWidget, QStringLiteral("B"));
     v->addWidget(B);
