@@ -300,6 +300,34 @@ private slots:
                  QStringLiteral("مرکز نو"));
     }
 
+    void accessPageTogglesARight()
+    {
+        setRights(true, false);
+        TPerson_F w;
+        w.resize(1000, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        child<QTabWidget>(w, "PC_person")->setCurrentWidget(child<QWidget>(w, "TS_Access"));
+        auto* grid = child<QTableView>(w, "DBG_person_access");
+        auto* model = static_cast<QSqlQueryModel*>(grid->model());
+        const int column = model->record().indexOf(QStringLiteral("ab_add"));
+        QVERIFY(column >= 0);
+        int row = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toInt() == 1)
+                row = r;
+        QVERIFY(row >= 0);
+        grid->scrollTo(model->index(row, column));
+        const QRect cell = grid->visualRect(model->index(row, column));
+        QVERIFY(cell.isValid());
+        // A double-click as the mouse makes it: press, release, double-click, release.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT ab_add FROM person_access WHERE code_person = 1")).toInt(),
+                 1);
+    }
+
     void addEditDeleteNeedTheirRights()
     {
         setRights(true, false); // ab_admin grants neither add nor the others
