@@ -30,6 +30,7 @@
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -326,6 +327,38 @@ private slots:
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QCOMPARE(Db::scalar(QStringLiteral("SELECT ab_add FROM person_access WHERE code_person = 1")).toInt(),
                  1);
+    }
+
+    void languagePageAddsSavesAndCancels()
+    {
+        session().IsAdmin = true;
+        TPerson_F w;
+        auto* grid = child<QTableView>(w, "DBG_person_language");
+        auto* model = static_cast<QSqlTableModel*>(grid->model());
+        const int before = model->rowCount();
+        auto count = [] {
+            return Db::scalar(QStringLiteral("SELECT count(*) FROM person_language")).toInt();
+        };
+        const int stored = count();
+
+        QTest::mouseClick(child<QPushButton>(w, "BB_Lan_Add"), Qt::LeftButton);
+        QCOMPARE(model->rowCount(), before + 1);
+        model->setData(model->index(before, model->fieldIndex(QStringLiteral("code_txt"))), 9001);
+        model->setData(model->index(before, model->fieldIndex(QStringLiteral("name_txt"))),
+                       QStringLiteral("متن"));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Lan_Cancel"), Qt::LeftButton);
+        QCOMPARE(count(), stored);
+        QCOMPARE(model->rowCount(), before);
+
+        QTest::mouseClick(child<QPushButton>(w, "BB_Lan_Add"), Qt::LeftButton);
+        model->setData(model->index(before, model->fieldIndex(QStringLiteral("code_txt"))), 9001);
+        model->setData(model->index(before, model->fieldIndex(QStringLiteral("name_txt"))),
+                       QStringLiteral("متن"));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Lan_Save"), Qt::LeftButton);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT name_txt FROM person_language WHERE code_txt = 9001 AND "
+                                           "code_lan = 1"))
+                     .toString(),
+                 QStringLiteral("متن"));
     }
 
     void addEditDeleteNeedTheirRights()

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -48,6 +49,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -802,9 +804,61 @@ void TPerson_F::buildAdminPages()
     auto* lv = new QVBoxLayout(TS_Language);
     auto* lang = new QTableView(TS_Language);
     lang->setObjectName(QStringLiteral("DBG_person_language"));
-    lang->setModel(&m_dm->Q_person_language);
+    // The window texts of the program's language (code_lan 1), edited here.
+    auto* texts = new QSqlTableModel(this, Db::adoc());
+    texts->setTable(QStringLiteral("person_language"));
+    texts->setFilter(QStringLiteral("code_lan = 1"));
+    texts->setSort(texts->fieldIndex(QStringLiteral("code_txt")), Qt::AscendingOrder);
+    texts->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    texts->select();
+    lang->setModel(texts);
     lang->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lang->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (const char* hidden : {"id", "code_lan"})
+        lang->setColumnHidden(texts->fieldIndex(QLatin1String(hidden)), true);
     lv->addWidget(lang);
+    auto* langButtons = new QHBoxLayout;
+    lv->addLayout(langButtons);
+    auto button = [&](const char* name, const char* caption, std::function<void()> run) {
+        auto* b = new QPushButton(QLatin1String(caption), TS_Language);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QPushButton::clicked, this, run);
+        langButtons->addWidget(b);
+    };
+    auto editing = [lang] { return lang->editTriggers() != QAbstractItemView::NoEditTriggers; };
+    auto setEditing = [lang](bool on) {
+        lang->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    };
+    button("BB_Lan_Add", "Add", [texts, lang, setEditing] {
+        const int row = texts->rowCount();
+        texts->insertRow(row);
+        texts->setData(texts->index(row, texts->fieldIndex(QStringLiteral("code_lan"))), 1);
+        setEditing(true);
+        lang->setCurrentIndex(texts->index(row, texts->fieldIndex(QStringLiteral("code_txt"))));
+    });
+    button("BB_Lan_Edit", "Edit", [setEditing] { setEditing(true); });
+    button("BB_Lan_Del", "Del", [texts, lang, setEditing] {
+        const int row = lang->currentIndex().row();
+        if (row < 0)
+            return;
+        texts->removeRow(row);
+        texts->submitAll();
+        setEditing(false);
+    });
+    button("BB_Lan_Save", "Save", [texts, setEditing, editing] {
+        if (!editing())
+            return;
+        if (!texts->submitAll())
+            Prompt::error(texts->lastError().text());
+        setEditing(false);
+    });
+    button("BB_Lan_Cancel", "Cancel", [texts, setEditing, editing] {
+        if (!editing())
+            return;
+        texts->revertAll();
+        setEditing(false);
+    });
+    langButtons->addStretch(1);
 
     auto* av = new QVBoxLayout(TS_Access);
     auto* access = new QTableView(TS_Access);
