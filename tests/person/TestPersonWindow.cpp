@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace zz;
 
@@ -359,6 +360,24 @@ private slots:
                                            "code_lan = 1"))
                      .toString(),
                  QStringLiteral("متن"));
+    }
+
+    void smsDialogGetsTheCurrentPerson()
+    {
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        TPerson_F w;
+        w.show();
+        QString shownNumber;
+        QTimer::singleShot(0, [&shownNumber] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+                shownNumber += e->text();
+            dialog->close();
+        });
+        w.SendSms();
+        QCOMPARE(shownNumber, QStringLiteral("09124567890"));
     }
 
     void addEditDeleteNeedTheirRights()

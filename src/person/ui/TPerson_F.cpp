@@ -20,6 +20,7 @@
 #include <TPerson_FDM.h>
 #include <TPerson_Group_F.h>
 #include <TPerson_Image_F.h>
+#include <TSMS_Send_F.h>
 #include <WindowPlacement.h>
 
 #include <QCheckBox>
@@ -436,6 +437,10 @@ void TPerson_F::buildListPage(QWidget* page)
     add->setShortcut(Qt::Key_F5);
     add->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(add);
+    QAction* sms = menu->addAction(QStringLiteral("SMS"), this, &TPerson_F::SendSms);
+    sms->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    sms->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(sms);
     menu->addAction(QStringLiteral("Export To Excel "), this, [this] {
         ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"),
                              m_dm->ExportPersonListModel());
@@ -1012,6 +1017,14 @@ void TPerson_F::ExportMobileContacts()
         return;
     }
     Shell::openFolder(folder);
+}
+
+void TPerson_F::SendSms()
+{
+    if (m_dm->Q_person.rowCount() == 0)
+        return;
+    TSMS_Send_F dialog(m_dm->text(QStringLiteral("name_person")), m_dm->text(QStringLiteral("mobil")), this);
+    dialog.exec();
 }
 
 void TPerson_F::ActivateListed()

@@ -75,6 +75,8 @@ public:
     void SearchByCode(const QString& text);
     void ExportActivePersons();
     void ExportMobileContacts();
+    // The send dialog with the current person as its recipient.
+    void SendSms();
     void RecordAttendanceOfTyped();
     void ActivateListed();
     void DeactivateListed();
