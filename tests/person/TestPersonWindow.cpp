@@ -380,6 +380,29 @@ private slots:
         QCOMPARE(shownNumber, QStringLiteral("09124567890"));
     }
 
+    void registrationSettingMustHoldOneRow_data()
+    {
+        QTest::addColumn<int>("extraRows");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("one row") << 0 << false;
+        QTest::newRow("two rows") << 1 << true;
+        QTest::newRow("no row") << -1 << true;
+    }
+
+    void registrationSettingMustHoldOneRow()
+    {
+        QFETCH(int, extraRows);
+        QFETCH(bool, told);
+        if (extraRows < 0)
+            Db::exec(QStringLiteral("DELETE FROM sup_ins_itm_setting"));
+        else if (extraRows > 0)
+            Db::exec(QStringLiteral("INSERT INTO sup_ins_itm_setting (limit_date_f, limit_date_t) "
+                                    "VALUES ('1400/01/01', '1400/12/29')"));
+        Prompt::clearShown();
+        TPerson_F w;
+        QCOMPARE(Prompt::shown().contains(QStringLiteral("Record Count sup_ins_itm_setting <> 1  ")), told);
+    }
+
     void addEditDeleteNeedTheirRights()
     {
         setRights(true, false); // ab_admin grants neither add nor the others

@@ -305,7 +305,9 @@ TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
     if (!SessionLookups::instance().QP_sex.query().isActive())
         SessionLookups::instance().openCodeTables();
     m_dm->Open();
-    if (TPerson_FDM::RegistrationStart().isEmpty() && TPerson_FDM::RegistrationEnd().isEmpty())
+    // The data module keeps the last good registration window; the clerk is
+    // told when the setting table does not hold exactly one row.
+    if (Db::scalar(QStringLiteral("SELECT count(*) FROM sup_ins_itm_setting")).toInt() != 1)
         Prompt::info(QStringLiteral("Record Count sup_ins_itm_setting <> 1  "));
 
     auto* layout = new QVBoxLayout(this);
