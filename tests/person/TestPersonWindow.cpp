@@ -233,6 +233,31 @@ private slots:
         QVERIFY(child<QLineEdit>(w, "DBE_up_code_person")->hasFocus());
     }
 
+    void workplaceSearchAndPick()
+    {
+        Db::exec(QStringLiteral(
+                     "INSERT INTO service_location (code_location, name_location) VALUES (7, ?), (8, ?)"),
+                 {QStringLiteral("دفتر مرکزی"), QStringLiteral("انبار 50%")});
+        TPerson_F w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        auto* box = child<QLineEdit>(w, "E_Search_Name_Location");
+        auto* grid = child<QTableView>(w, "DBG_S_Name_Location");
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("0%"));
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->model()->rowCount(), 1); // "%" is searched as a character
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(!grid->isVisible());
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_location")).toInt(), 8);
+        QCOMPARE(child<QLineEdit>(w, "DBE_code_location")->text(), QStringLiteral("8"));
+        QVERIFY(child<QLineEdit>(w, "DBE_code_location")->hasFocus());
+    }
+
     void familyListsNeedTenDigits()
     {
         insertPerson(300, QStringLiteral("کوتاه"), QStringLiteral("12345"));

@@ -618,6 +618,12 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     DBE_up_INs_num->setMaxLength(10);
     place(QStringLiteral("شماره بیمه سرپرست"), DBE_up_INs_num);
 
+    E_Search_Name_Location = new QLineEdit(page);
+    E_Search_Name_Location->setObjectName(QStringLiteral("E_Search_Name_Location"));
+    E_Search_Name_Location->installEventFilter(this);
+    connect(E_Search_Name_Location, &QLineEdit::textChanged, this, &TPerson_F::locationSearchChanged);
+    place(QStringLiteral("جستجوی محل خدمت"), E_Search_Name_Location);
+
     E_Search_St_Person = new QLineEdit(page);
     E_Search_St_Person->setObjectName(QStringLiteral("E_Search_St_Person"));
     E_Search_St_Person->setToolTip(QStringLiteral("کد ملی سرپرست وارد شود ؟"));
@@ -687,6 +693,18 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     connect(head, &QPushButton::clicked, this, &TPerson_F::ShowHeadPerson);
     buttons->addWidget(head);
     buttons->addStretch(1);
+
+    // The workplace pop-up grid.
+    DBG_S_Name_Location = new QTableView(page);
+    DBG_S_Name_Location->setObjectName(QStringLiteral("DBG_S_Name_Location"));
+    DBG_S_Name_Location->setModel(&m_dm->Q_S_Name_Location);
+    DBG_S_Name_Location->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBG_S_Name_Location->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBG_S_Name_Location->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBG_S_Name_Location->verticalHeader()->hide();
+    DBG_S_Name_Location->installEventFilter(this);
+    DBG_S_Name_Location->hide();
+    connect(DBG_S_Name_Location, &QTableView::doubleClicked, this, &TPerson_F::pickLocation);
 
     // The head and family pop-up grid, over the page.
     DBG_PS = new QTableView(page);
@@ -1252,6 +1270,40 @@ void TPerson_F::headSearchChanged()
     m_dm->SearchHeads(t);
 }
 
+void TPerson_F::locationSearchChanged()
+{
+    const QString t = E_Search_Name_Location->text().trimmed();
+    if (t.isEmpty() || !E_Search_Name_Location->hasFocus()) {
+        DBG_S_Name_Location->hide();
+        return;
+    }
+    DBG_S_Name_Location->setGeometry(0, 0, 531, 380);
+    DBG_S_Name_Location->show();
+    DBG_S_Name_Location->raise();
+    const std::optional<int> code = PersonSearchSql::codeOf(t);
+    m_dm->Q_S_Name_Location.setQuery(Db::exec(
+        QStringLiteral("SELECT * FROM service_location WHERE name_location "
+                       "ILIKE ? OR code_location = ? ORDER BY name_location"),
+        {PersonSearchSql::containsPattern(t), code ? QVariant(*code) : QVariant(QMetaType(QMetaType::Int))}));
+    if (m_dm->Q_S_Name_Location.rowCount() > 0)
+        DBG_S_Name_Location->selectRow(0);
+}
+
+void TPerson_F::pickLocation()
+{
+    DBG_S_Name_Location->hide();
+    const int row = DBG_S_Name_Location->currentIndex().row();
+    const int column = m_dm->Q_S_Name_Location.record().indexOf(QStringLiteral("code_location"));
+    if (row < 0 || column < 0 || !m_dm->isInsertingOrEditing())
+        return;
+    const int code = m_dm->Q_S_Name_Location.index(row, column).data().toInt();
+    if (code == 0)
+        return;
+    m_dm->setValue(QStringLiteral("code_location"), code);
+    showCurrent();
+    m_edits.value(QStringLiteral("code_location"))->setFocus();
+}
+
 void TPerson_F::pickHead()
 {
     DBG_PS->hide();
@@ -1330,6 +1382,12 @@ bool TPerson_F::eventFilter(QObject* watched, QEvent* event)
             DBG_PS->setFocus();
             return true;
         }
+    } else if (watched == E_Search_Name_Location && DBG_S_Name_Location->isVisible() && enter) {
+        DBG_S_Name_Location->setFocus();
+        return true;
+    } else if (watched == DBG_S_Name_Location && (enter || key == Qt::Key_Escape)) {
+        pickLocation();
+        return true;
     } else if (watched == DBG_PS && (enter || key == Qt::Key_Escape)) {
         pickHead();
         return true;

@@ -122,6 +122,8 @@ private:
     void headSearchChanged();
     void showPersonsGrid(int width);
     void pickHead();
+    void locationSearchChanged();
+    void pickLocation();
 
     TPerson_FDM* m_dm = nullptr;
     PersonListModel* m_list = nullptr;
@@ -162,6 +164,8 @@ private:
     QLineEdit* DBE_up_INs_num = nullptr;
     QLineEdit* E_Search_St_Person = nullptr;
     QTableView* DBG_PS = nullptr;
+    QLineEdit* E_Search_Name_Location = nullptr;
+    QTableView* DBG_S_Name_Location = nullptr;
     QLabel* person_image = nullptr;
     QFrame* m_imageFrame = nullptr;
     qint64 m_imageOf = -1; // the person whose picture is shown
