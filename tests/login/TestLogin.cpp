@@ -1,3 +1,4 @@
+#include "WidgetDriver.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -31,38 +32,17 @@ using namespace zz;
 
 namespace {
 
+using zz::test::child;
+using zz::test::onModal;
+using zz::test::typeText;
+
 QString socketServer()
 {
     const DbTarget t = test::TestDatabase::target();
     return t.host + QLatin1Char(':') + QString::number(t.port);
 }
 
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
-// Runs `act` on the modal window called `name` as soon as it is shown. The
-// watch ends with `scope`; the returned flag tells whether the window came up.
-std::shared_ptr<bool> onModal(QObject* scope, const QString& name, std::function<void(QWidget*)> act)
-{
-    auto seen = std::make_shared<bool>(false);
-    auto* timer = new QTimer(scope);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, scope, [timer, name, act, seen] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w == nullptr || w->objectName() != name)
-            return;
-        timer->stop();
-        *seen = true;
-        act(w);
-    });
-    timer->start();
-    return seen;
-}
 
 // Fills and confirms the change-password window.
 void answerChangePassword(QWidget* w, const QString& first, const QString& second)

@@ -1,3 +1,4 @@
+#include "WidgetDriver.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -31,36 +32,17 @@ using namespace zz;
 
 namespace {
 
+using zz::test::child;
+using zz::test::onModal;
+using zz::test::typeText;
+
 QString socketServer()
 {
     const DbTarget t = test::TestDatabase::target();
     return t.host + QLatin1Char(':') + QString::number(t.port);
 }
 
-template <typename T> T* child(QWidget* w, const QString& name)
-{
-    T* c = w->findChild<T*>(name);
-    if (!c)
-        qFatal("no child %s", qPrintable(name));
-    return c;
-}
 
-std::shared_ptr<bool> onModal(QObject* scope, const QString& name, std::function<void(QWidget*)> act)
-{
-    auto seen = std::make_shared<bool>(false);
-    auto* timer = new QTimer(scope);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, scope, [timer, name, act, seen] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w == nullptr || w->objectName() != name)
-            return;
-        timer->stop();
-        *seen = true;
-        act(w);
-    });
-    timer->start();
-    return seen;
-}
 
 void answerChangePassword(QWidget* w, const QString& password)
 {

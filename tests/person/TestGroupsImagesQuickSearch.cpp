@@ -1,3 +1,4 @@
+#include "WidgetDriver.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -33,39 +34,12 @@ using namespace zz;
 
 namespace {
 
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
+using zz::test::child;
+using zz::test::onModal;
+using zz::test::typeText;
 
-// Runs `act` on the modal window called `name` as soon as it is shown.
-std::shared_ptr<bool> onModal(QObject* scope, const QString& name, std::function<void(QWidget*)> act)
-{
-    auto seen = std::make_shared<bool>(false);
-    auto* timer = new QTimer(scope);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, scope, [timer, name, act, seen] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w == nullptr || w->objectName() != name)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *seen = true;
-        act(w);
-    });
-    timer->start();
-    return seen;
-}
 
-// One key event per character, so that Persian text reaches the widget.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
+
 
 void addLocation(int code, const QString& name)
 {
