@@ -9,11 +9,9 @@
 // ZZ_TEST_PGPORT (or reuses --database), fills it with demo persons, logs in as
 // the administrator without the login window and times the real window.
 
-#include <AppPaths.h>
+#include <BenchDatabase.h>
 #include <Application.h>
 #include <Database.h>
-#include <DemoData.h>
-#include <Migrations.h>
 #include <Prompt.h>
 #include <SessionState.h>
 #include <TPerson_F.h>
@@ -29,17 +27,6 @@
 using namespace zz;
 
 namespace {
-DbTarget serverTarget(const QString& database)
-{
-    DbTarget t;
-    t.host = qEnvironmentVariable("ZZ_TEST_PGHOST");
-    t.port = qEnvironmentVariableIntValue("ZZ_TEST_PGPORT");
-    if (t.port == 0)
-        t.port = 5432;
-    t.database = database;
-    return t;
-}
-
 qint64 median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -60,28 +47,18 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("n"), QStringLiteral("5")});
     parser.process(app);
-    if (qEnvironmentVariableIsEmpty("ZZ_TEST_PGHOST")) {
-        out << "Start the private server first: source scripts/pg-private.sh; pg_private_start\n";
+    if (!bench::serverNamed())
         return 2;
-    }
     Prompt::startScript();
 
     QString database = parser.value(QStringLiteral("database"));
     const bool scratch = database.isEmpty();
     if (scratch) {
         database = QStringLiteral("zz_bench_person_%1").arg(QCoreApplication::applicationPid());
-        QSqlDatabase admin = Db::openNamed(QStringLiteral("admin"), serverTarget(QStringLiteral("postgres")));
-        Db::execScript(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'")
-                                  .arg(database));
-        Db::openShared(serverTarget(database));
-        Migrations(AppPaths::migrationsFolder()).apply(Db::adoc());
         const qint64 persons = parser.value(QStringLiteral("persons")).toLongLong();
-        QElapsedTimer generation;
-        generation.start();
-        DemoData::generate(Db::adoc(), {persons, std::max<qint64>(1000, persons / 100)});
-        out << "generated " << persons << " persons in " << generation.elapsed() / 1000.0 << " s\n" << Qt::flush;
+        bench::createScratchDatabase(database, persons, std::max<qint64>(1000, persons / 100));
     } else {
-        Db::openShared(serverTarget(database));
+        bench::openDatabase(database);
     }
 
     QTemporaryDir dataFolder;
@@ -132,10 +109,9 @@ int main(int argc, char** argv)
         << commonRows << " rows shown (goal: 300 ms)\n"
         << Qt::flush;
 
-    Db::closeShared();
-    if (scratch) {
-        QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
-        Db::execScript(admin, QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
-    }
+    if (scratch)
+        bench::dropScratchDatabase(database);
+    else
+        Db::closeShared();
     return 0;
 }

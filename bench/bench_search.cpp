@@ -19,6 +19,7 @@
 // columns of all returned rows.
 
 #include <AppPaths.h>
+#include <BenchDatabase.h>
 #include <CeilingSums.h>
 #include <Database.h>
 #include <DemoData.h>
@@ -36,6 +37,7 @@
 #include <functional>
 
 using namespace zz;
+using zz::bench::serverTarget;
 
 namespace {
 
@@ -51,18 +53,6 @@ struct Options
     bool plans = false;
     QString database; // an existing demo database to reuse
 };
-
-DbTarget serverTarget(const QString& database)
-{
-    DbTarget t;
-    t.host = qEnvironmentVariable("ZZ_TEST_PGHOST");
-    t.port = qEnvironmentVariableIntValue("ZZ_TEST_PGPORT");
-    if (t.port == 0)
-        t.port = 5432;
-    t.user = qEnvironmentVariable("ZZ_TEST_PGUSER");
-    t.database = database;
-    return t;
-}
 
 double median(QList<double> values)
 {

@@ -10,11 +10,9 @@
 // database given with --database), then logs in as the administrator without
 // the login window and times the main window's start-up several times.
 
-#include <AppPaths.h>
+#include <BenchDatabase.h>
 #include <Application.h>
 #include <Database.h>
-#include <DemoData.h>
-#include <Migrations.h>
 #include <Prompt.h>
 #include <SessionState.h>
 #include <TMainForm.h>
@@ -27,19 +25,6 @@
 #include <algorithm>
 
 using namespace zz;
-
-namespace {
-DbTarget serverTarget(const QString& database)
-{
-    DbTarget t;
-    t.host = qEnvironmentVariable("ZZ_TEST_PGHOST");
-    t.port = qEnvironmentVariableIntValue("ZZ_TEST_PGPORT");
-    if (t.port == 0)
-        t.port = 5432;
-    t.database = database;
-    return t;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,28 +39,18 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("n"), QStringLiteral("5")});
     parser.process(app);
-    if (qEnvironmentVariableIsEmpty("ZZ_TEST_PGHOST")) {
-        out << "Start the private server first: source scripts/pg-private.sh; pg_private_start\n";
+    if (!bench::serverNamed())
         return 2;
-    }
     Prompt::startScript(); // start-up messages are recorded, not shown
 
     QString database = parser.value(QStringLiteral("database"));
     const bool scratch = database.isEmpty();
     if (scratch) {
         database = QStringLiteral("zz_bench_startup_%1").arg(QCoreApplication::applicationPid());
-        QSqlDatabase admin = Db::openNamed(QStringLiteral("admin"), serverTarget(QStringLiteral("postgres")));
-        Db::execScript(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'")
-                                  .arg(database));
-        Db::openShared(serverTarget(database));
-        Migrations(AppPaths::migrationsFolder()).apply(Db::adoc());
-        QElapsedTimer generation;
-        generation.start();
         const qint64 persons = parser.value(QStringLiteral("persons")).toLongLong();
-        DemoData::generate(Db::adoc(), {persons, std::max<qint64>(1000, persons / 100)});
-        out << "generated " << persons << " persons in " << generation.elapsed() / 1000.0 << " s\n";
+        bench::createScratchDatabase(database, persons, std::max<qint64>(1000, persons / 100));
     } else {
-        Db::openShared(serverTarget(database));
+        bench::openDatabase(database);
     }
     const qint64 registered = Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toLongLong();
 
@@ -102,10 +77,9 @@ int main(int argc, char** argv)
         << "login -> ready   median " << times.at(times.size() / 2) << " ms, worst " << times.last()
         << " ms over " << runs << " runs (goal: under 1000 ms)\n" << Qt::flush;
 
-    Db::closeShared();
-    if (scratch) {
-        QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
-        Db::execScript(admin, QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
-    }
+    if (scratch)
+        bench::dropScratchDatabase(database);
+    else
+        Db::closeShared();
     return 0;
 }

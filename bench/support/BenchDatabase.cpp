@@ -1,0 +1,70 @@
+#include "BenchDatabase.h"
+
+#include <AppPaths.h>
+#include <DemoData.h>
+#include <Migrations.h>
+
+#include <QElapsedTimer>
+#include <QTextStream>
+
+namespace zz::bench {
+
+namespace {
+const QString kAdminConnection = QStringLiteral("bench_admin");
+
+QSqlDatabase admin()
+{
+    if (QSqlDatabase::contains(kAdminConnection))
+        return QSqlDatabase::database(kAdminConnection);
+    return Db::openNamed(kAdminConnection, serverTarget(QStringLiteral("postgres")));
+}
+} // namespace
+
+bool serverNamed()
+{
+    if (!qEnvironmentVariableIsEmpty("ZZ_TEST_PGHOST"))
+        return true;
+    QTextStream(stdout) << "Start the private server first: source scripts/pg-private.sh; pg_private_start\n";
+    return false;
+}
+
+DbTarget serverTarget(const QString& database)
+{
+    DbTarget t;
+    t.host = qEnvironmentVariable("ZZ_TEST_PGHOST");
+    t.port = qEnvironmentVariableIntValue("ZZ_TEST_PGPORT");
+    if (t.port == 0)
+        t.port = 5432;
+    t.user = qEnvironmentVariable("ZZ_TEST_PGUSER");
+    t.database = database;
+    return t;
+}
+
+void createScratchDatabase(const QString& name, qint64 persons, qint64 claimRows)
+{
+    Db::execScript(admin(), QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'")
+                                .arg(name));
+    openDatabase(name);
+    Migrations(AppPaths::migrationsFolder()).apply(Db::adoc());
+    if (persons <= 0)
+        return;
+    QElapsedTimer generation;
+    generation.start();
+    DemoData::generate(Db::adoc(), {persons, claimRows});
+    QTextStream(stdout) << "generated " << persons << " persons and " << claimRows << " claim rows in "
+                        << generation.elapsed() / 1000.0 << " s\n"
+                        << Qt::flush;
+}
+
+void openDatabase(const QString& name)
+{
+    Db::openShared(serverTarget(name));
+}
+
+void dropScratchDatabase(const QString& name)
+{
+    Db::closeShared();
+    Db::execScript(admin(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+} // namespace zz::bench
