@@ -20,12 +20,7 @@
 using namespace zz;
 
 namespace {
-// The test server as a server name of the connection file: socket folder and port.
-QString socketServer()
-{
-    const DbTarget t = test::TestDatabase::target();
-    return t.host + QLatin1Char(':') + QString::number(t.port);
-}
+using test::socketServer;
 QString tcpServer()
 {
     return QStringLiteral("127.0.0.1:") + QString::number(test::TestDatabase::target().port);

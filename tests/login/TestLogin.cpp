@@ -34,13 +34,7 @@ namespace {
 
 using zz::test::child;
 using zz::test::onModal;
-using zz::test::typeText;
-
-QString socketServer()
-{
-    const DbTarget t = test::TestDatabase::target();
-    return t.host + QLatin1Char(':') + QString::number(t.port);
-}
+using zz::test::socketServer;
 
 
 

@@ -70,6 +70,12 @@ DbTarget TestDatabase::target(const QString& database)
     return t;
 }
 
+QString TestDatabase::socketServerName()
+{
+    const DbTarget t = target();
+    return t.host + QLatin1Char(':') + QString::number(t.port);
+}
+
 QString TestDatabase::createFresh()
 {
     ensureTemplate();

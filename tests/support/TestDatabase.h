@@ -15,6 +15,9 @@ public:
     // The server of the test run (ZZ_TEST_PGHOST / ZZ_TEST_PGPORT), on the given database.
     static DbTarget target(const QString& database = QStringLiteral("postgres"));
 
+    // The test server as a server name of the connection file: "socket folder:port".
+    static QString socketServerName();
+
     // Creates a new migrated database and opens the shared connection on it.
     static QString createFresh();
 
@@ -26,5 +29,11 @@ public:
     // Drops every database this process made.
     static void dropAll();
 };
+
+// Shorthand for tests that type the server name into the program's windows.
+inline QString socketServer()
+{
+    return TestDatabase::socketServerName();
+}
 
 } // namespace zz::test
