@@ -1,0 +1,185 @@
+#include "HouseholdChanges.h"
+
+#include "PersonHousehold.h"
+#include "TPerson_FDM.h"
+
+#include <Database.h>
+#include <PersianDate.h>
+#include <Prompt.h>
+
+#include <QSqlQuery>
+#include <optional>
+
+namespace zz::HouseholdChanges {
+
+namespace {
+
+Result refused(const QString& message)
+{
+    Prompt::info(message);
+    return {Status::Refused, 0};
+}
+
+Result done(const QString& message, int rows)
+{
+    Prompt::info(message);
+    return {Status::Done, rows};
+}
+
+// The code a picker left in its hidden box; nothing when none was picked.
+std::optional<qint64> pickedCode(const QString& text)
+{
+    bool ok = false;
+    const qint64 code = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return code;
+}
+
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// The household column a move changes; only these two statements exist.
+enum class MoveColumn
+{
+    Location,
+    Company,
+};
+
+Result moveHousehold(MoveColumn column, const QString& headNationalId, const QString& picked)
+{
+    if (!Prompt::ask(kAskChangeLocation))
+        return {Status::Declined, 0};
+    const std::optional<qint64> code = pickedCode(picked);
+    if (!code)
+        return refused(column == MoveColumn::Location ? kPickLocation : kPickCompany);
+    // A blank number would move every person who has no head number.
+    if (isBlank(headNationalId))
+        return refused(kNoHeadNumber);
+    const QString sql = column == MoveColumn::Location
+                            ? QStringLiteral("UPDATE person SET code_location = ? WHERE up_national_id = ?")
+                            : QStringLiteral("UPDATE person SET Code_Company = ? WHERE up_national_id = ?");
+    QSqlQuery update = Db::exec(sql, {*code, headNationalId});
+    return done(kLocationChanged, update.numRowsAffected());
+}
+
+// The reason and the date of a deactivation; a message when one is missing.
+std::optional<QString> deactivationFault(const QString& dateText, const QString& pickedReason)
+{
+    const std::optional<qint64> reason = pickedCode(pickedReason);
+    // Code 1 means active: it is never a reason of inactivity.
+    if (!reason || *reason == 1)
+        return kPickReason;
+    if (!isValidPersianDate(dateText))
+        return kBadDate;
+    return std::nullopt;
+}
+
+} // namespace
+
+Result ChangeLocation(const QString& headNationalId, const QString& pickedCodeLocation)
+{
+    return moveHousehold(MoveColumn::Location, headNationalId, pickedCodeLocation);
+}
+
+Result ChangeCompany(const QString& headNationalId, const QString& pickedCodeCompany)
+{
+    return moveHousehold(MoveColumn::Company, headNationalId, pickedCodeCompany);
+}
+
+bool CheckNationalIdLength(const QString& typed)
+{
+    const QString trimmed = typed.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() == kNationalIdChars)
+        return true;
+    Prompt::info(kNationalIdLength);
+    return false;
+}
+
+Result ChangeNationalId(const QString& oldNationalId, const QString& typedNewNationalId)
+{
+    if (!Prompt::ask(kAskChangeNationalId))
+        return {Status::Declined, 0};
+    const QString newId = typedNewNationalId.trimmed();
+    if (newId.isEmpty())
+        return refused(kEnterNationalId);
+    // A blank old number would renumber every person who has no head number.
+    if (isBlank(oldNationalId))
+        return refused(kNoHeadNumber);
+    if (newId.size() != kNationalIdChars)
+        return refused(kNationalIdLength);
+
+    // The search and the two statements run under the lock the person window
+    // takes for a national id, so no other workstation stores the same number
+    // in between.
+    Transaction tx;
+    Db::exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('person.national_id'), hashtext(?))"),
+             {newId});
+    const QVariant holder =
+        Db::scalar(QStringLiteral("SELECT code_person FROM person "
+                                  "WHERE national_id = ? OR up_national_id = ? "
+                                  "ORDER BY COALESCE(national_id = ?, false) DESC, code_person LIMIT 1"),
+                   {newId, newId, newId});
+    if (!holder.isNull())
+        return refused(TPerson_FDM::duplicateNationalIdText(holder.toLongLong()));
+    QSqlQuery family =
+        Db::exec(QStringLiteral("UPDATE person SET up_national_id = ? WHERE up_national_id = ?"),
+                 {newId, oldNationalId});
+    const int rows = family.numRowsAffected();
+    Db::exec(QStringLiteral("UPDATE person SET national_id = ? WHERE national_id = ?"),
+             {newId, oldNationalId});
+    tx.commit();
+    return done(kNationalIdChanged, rows);
+}
+
+Result DeactivateHousehold(const QSqlRecord& current, const QString& dateText, const QString& pickedReason)
+{
+    if (!Prompt::ask(kAskDeactivate))
+        return {Status::Declined, 0};
+    const QVariant relation = current.value(QStringLiteral("code_relation"));
+    if (relation.isNull() || relation.toInt() != 0)
+        return refused(PersonHousehold::kNotHead);
+    if (const std::optional<QString> fault = deactivationFault(dateText, pickedReason))
+        return refused(*fault);
+    const QString household = current.value(QStringLiteral("up_national_id")).toString();
+    if (isBlank(household))
+        return refused(kNoHeadNumber);
+    QSqlQuery update = Db::exec(QStringLiteral("UPDATE person SET Active = 0, edate = ?, Code_ActiveType = ? "
+                                               "WHERE up_national_id = ?"),
+                                {dateText, *pickedCode(pickedReason), household});
+    return done(kDeactivated, update.numRowsAffected());
+}
+
+Result DeactivateListed(const QString& dateText, const QString& pickedReason)
+{
+    if (!Prompt::ask(kAskDeactivate))
+        return {Status::Declined, 0};
+    if (const std::optional<QString> fault = deactivationFault(dateText, pickedReason))
+        return refused(*fault);
+    QSqlQuery update =
+        Db::exec(QStringLiteral("UPDATE person SET Active = 0, edate = ?, Code_ActiveType = ? "
+                                "WHERE up_national_id IN (SELECT NationalCode FROM Person_National_temp "
+                                "WHERE Active = 0 AND btrim(NationalCode) <> '')"),
+                 {dateText, *pickedCode(pickedReason)});
+    return done(kDeactivated, update.numRowsAffected());
+}
+
+int RequeryPersonListAt(TPerson_FDM& dm, const QString& nationalId)
+{
+    dm.RefreshPersonList();
+    QSqlQueryModel& list = dm.Q_person;
+    while (list.canFetchMore())
+        list.fetchMore();
+    const int column = list.record().indexOf(QStringLiteral("national_id"));
+    if (column < 0)
+        return -1;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (list.index(row, column).data().toString() == nationalId)
+            return dm.SelectRow(row) ? row : -1;
+    }
+    return -1;
+}
+
+} // namespace zz::HouseholdChanges
