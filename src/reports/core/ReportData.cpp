@@ -1,0 +1,91 @@
+#include "ReportData.h"
+
+#include <Money.h>
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace zz {
+
+const ReportDataSet* ReportData::dataSet(const QString& name) const
+{
+    for (const ReportDataSet& set : dataSets)
+        if (set.name == name)
+            return &set;
+    return nullptr;
+}
+
+namespace {
+
+bool isNumericType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString fieldText(const QVariant& value, bool numeric)
+{
+    if (value.isNull())
+        return {};
+    if (numeric) {
+        if (const auto m = Money::fromVariant(value))
+            return m->format();
+    }
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+ReportDataSet ReadReportDataSet(const QString& name, QAbstractItemModel* model,
+                                const std::function<bool(int rowsRead)>& progress)
+{
+    ReportDataSet set;
+    set.name = name;
+    if (model == nullptr)
+        return set;
+    const int columns = model->columnCount();
+    const auto* sqlModel = qobject_cast<const QSqlQueryModel*>(model);
+    const QSqlRecord record = sqlModel ? sqlModel->record() : QSqlRecord();
+    for (int c = 0; c < columns; ++c) {
+        const QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const bool fromRecord = sqlModel && c < record.count();
+        set.fields << (fromRecord ? record.fieldName(c) : caption);
+        set.captions << caption;
+        set.numeric << (fromRecord && isNumericType(record.field(c).metaType().id()));
+    }
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    const int rows = model->rowCount();
+    set.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList texts;
+        texts.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            texts << fieldText(model->data(model->index(r, c), Qt::EditRole), set.numeric.at(c));
+        set.rows << texts;
+        if (progress && (r + 1) % 500 == 0 && !progress(r + 1))
+            break;
+    }
+    return set;
+}
+
+} // namespace zz

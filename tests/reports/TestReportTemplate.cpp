@@ -1,0 +1,156 @@
+#include "ReportTestSupport.h"
+#include "TestRegistry.h"
+
+#include <ReportDocument.h>
+#include <ReportTemplate.h>
+#include <SessionState.h>
+
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zz;
+
+namespace {
+
+ReportDataSet persons()
+{
+    ReportDataSet set;
+    set.name = QStringLiteral("DB_All");
+    set.fields = {QStringLiteral("name_person"), QStringLiteral("m_price")};
+    set.captions = {QStringLiteral("نام"), QStringLiteral("مبلغ")};
+    set.numeric = {false, true};
+    set.rows = {{QStringLiteral("زهرا کاظمی"), QStringLiteral("1,250,000")},
+                {QStringLiteral("پرویز <b>&"), QStringLiteral("750,000")}};
+    return set;
+}
+
+ReportData sample()
+{
+    ReportData data;
+    data.dataSets << persons();
+    data.texts.insert(QStringLiteral("Mem_Title"), QStringLiteral("فهرست اعضا"));
+    return data;
+}
+
+} // namespace
+
+class TestReportTemplate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        resetSession();
+        session().OrgTitle = QStringLiteral("صندوق رفاه");
+    }
+
+    void tags_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("named text") << "[{{Mem_Title}}]"
+                                    << "[فهرست اعضا]";
+        QTest::newRow("session text") << "[{{OrgTitle}}]"
+                                      << "[صندوق رفاه]";
+        QTest::newRow("section per row with number") << "{{#DB_All}}{{_row}}:{{name_person}};{{/DB_All}}"
+                                                     << "1:زهرا کاظمی;2:پرویز &lt;b&gt;&amp;;";
+        QTest::newRow("raw tag is not escaped") << "{{#DB_All}}{{{name_person}}}|{{/DB_All}}"
+                                                << "زهرا کاظمی|پرویز <b>&|";
+        QTest::newRow("count") << "{{DB_All_count}}"
+                               << "2";
+        QTest::newRow("sum of an amount field") << "{{DB_All_sum.m_price}}"
+                                                << "2,000,000";
+        QTest::newRow("captions") << "{{#DB_All_fields}}{{caption}}/{{/DB_All_fields}}"
+                                  << "نام/مبلغ/";
+        QTest::newRow("cells of a row") << "{{#DB_All}}{{#_cells}}<{{.}}>{{/_cells}}{{/DB_All}}"
+                                        << "<زهرا کاظمی><1,250,000><پرویز &lt;b&gt;&amp;><750,000>";
+        QTest::newRow("unknown tag is empty") << "[{{M_Tarikh}}]"
+                                              << "[]";
+        QTest::newRow("empty section of an unknown data set") << "[{{#DB_Other}}x{{/DB_Other}}]"
+                                                              << "[]";
+    }
+    void tags()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, expected);
+        ReportRenderer r(ReportTemplate::fromText(body), sample());
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(r.body(), expected);
+    }
+
+    void partsAndOrientation()
+    {
+        const ReportTemplate t = ReportTemplate::fromText(
+            QStringLiteral("<!-- zz:orientation landscape -->\n<!-- zz:header -->H{{page}}/{{pages}}"
+                           "<!-- zz:body -->B{{DB_All_count}}<!-- zz:footer -->F{{Mem_Title}}"));
+        QVERIFY(t.landscape());
+        ReportRenderer r(t, sample());
+        QVERIFY(r.ok());
+        QCOMPARE(r.body(), QStringLiteral("B2"));
+        QCOMPARE(r.header(2, 5), QStringLiteral("H2/5"));
+        QCOMPARE(r.footer(1, 1), QStringLiteral("Fفهرست اعضا"));
+        QVERIFY(!ReportTemplate::fromText(QStringLiteral("<p>x</p>")).landscape());
+    }
+
+    void brokenTemplateIsReported()
+    {
+        ReportRenderer r(ReportTemplate::fromText(QStringLiteral("{{#DB_All}}no end")), sample());
+        QVERIFY(!r.ok());
+        QVERIFY(!r.error().isEmpty());
+        QVERIFY(!ReportDocument(ReportTemplate::fromText(QStringLiteral("{{#DB_All}}")), sample()).ok());
+    }
+
+    // A model's field names become tags; amounts are grouped and summed.
+    void dataSetFromModel()
+    {
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("code"), QStringLiteral("name")});
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("7")));
+        model.setItem(0, 1, new QStandardItem(QStringLiteral("مریم")));
+        model.setItem(1, 0, new QStandardItem(QStringLiteral("9")));
+        const ReportDataSet set = ReadReportDataSet(QStringLiteral("DB_x"), &model);
+        QCOMPARE(set.fields, QStringList({QStringLiteral("code"), QStringLiteral("name")}));
+        QCOMPARE(set.rows.size(), 2);
+        QCOMPARE(set.rows.at(0).at(1), QStringLiteral("مریم"));
+        QCOMPARE(set.rows.at(1).at(1), QString());
+    }
+
+    // The rows reach the PDF, right to left, with the header row repeated on
+    // every page and the page number in the footer.
+    void pdfHasRowsOnEveryPage()
+    {
+        ReportData data;
+        ReportDataSet set = persons();
+        set.rows.clear();
+        for (int i = 1; i <= 120; ++i)
+            set.rows << QStringList{QStringLiteral("عضو شماره %1").arg(i), QStringLiteral("1,000")};
+        data.dataSets << set;
+        data.texts.insert(QStringLiteral("Mem_Title"), QStringLiteral("فهرست اعضا"));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        ReportDocument doc(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))), data);
+        QVERIFY(doc.savePdf(pdf));
+        const int pages = test::pdfPages(pdf);
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+
+        const QString first = test::pdfText(pdf, 1, 1);
+        QVERIFY2(first.contains(QStringLiteral("فهرست اعضا")), qPrintable(first));
+        QVERIFY2(first.contains(QStringLiteral("عضو شماره 1")), qPrintable(first.left(300)));
+        QVERIFY(first.contains(QStringLiteral("صندوق رفاه")));
+        // Digits inside Persian text come out with their blanks moved about.
+        QVERIFY(test::squeezed(first).contains(QStringLiteral("صفحه1از%1").arg(pages)));
+
+        const QString last = test::pdfText(pdf, pages, pages);
+        QVERIFY(last.contains(QStringLiteral("عضو شماره 120")));
+        QVERIFY(!last.contains(QStringLiteral("عضو شماره 1\n")));
+        QVERIFY2(last.contains(QStringLiteral("مبلغ")), qPrintable(last)); // header row repeated
+        QVERIFY(test::squeezed(last).contains(QStringLiteral("صفحه%1از%1").arg(pages)));
+        // (the colon of a Persian label before digits may come out after them)
+        QVERIFY(test::squeezed(last).contains(QRegularExpression(QStringLiteral("تعدادكل:?120"))));
+    }
+};
+
+ZZ_REGISTER_TEST(TestReportTemplate)
+#include "TestReportTemplate.moc"
