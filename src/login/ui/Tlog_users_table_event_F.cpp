@@ -41,7 +41,18 @@ public:
     }
 };
 
+Tlog_users_table_event_F::CreatedHook& createdHook()
+{
+    static Tlog_users_table_event_F::CreatedHook hook;
+    return hook;
+}
+
 } // namespace
+
+void Tlog_users_table_event_F::setCreatedHook(CreatedHook hook)
+{
+    createdHook() = std::move(hook);
+}
 
 Tlog_users_table_event_F::Tlog_users_table_event_F(QWidget* parent) : QDialog(parent)
 {
@@ -133,6 +144,8 @@ Tlog_users_table_event_F::Tlog_users_table_event_F(QWidget* parent) : QDialog(pa
     resize(1100, 650);
     open(LatestTableEvents());
     setWindowTitle(kLatestTableEventsCaption);
+    if (createdHook())
+        createdHook()(this);
 }
 
 void Tlog_users_table_event_F::showModal(QWidget* parent)

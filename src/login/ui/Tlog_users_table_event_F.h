@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
@@ -38,6 +40,12 @@ public:
     QTableView* grid() const { return m_grid; }
     // The popup menu of the grid and the panel (the print commands join it).
     QMenu* popupMenu() const { return m_popup; }
+
+    // Run at the end of every viewer's construction: another module adds its
+    // commands (the report module its print submenu) without this one
+    // depending on it.
+    using CreatedHook = std::function<void(Tlog_users_table_event_F*)>;
+    static void setCreatedHook(CreatedHook hook);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
