@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -678,23 +679,48 @@ private slots:
         QCOMPARE(Shell::openedFolders().size(), 1);
     }
 
-    void searchLoadsOnePageOfALongList()
+    void searchReadsALongListPageByPage()
     {
-        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id, active) "
-                                "SELECT 1000 + g, 'Sara ' || g, lpad(g::text, 10, '0'), 1 "
-                                "FROM generate_series(1, 1500) g"));
+        Db::exec(
+            QStringLiteral("INSERT INTO person (code_person, name_person, national_id, active) "
+                           "SELECT 1000 + g, 'Sara ' || lpad(g::text, 4, '0'), lpad(g::text, 10, '0'), 1 "
+                           "FROM generate_series(1, 1500) g"));
         TPerson_F w;
+        w.resize(1000, 620);
+        w.show();
+        auto* grid = child<QTableView>(w, "DBG_person");
+        auto* count = child<QLabel>(w, "lblRecCount");
         typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("Sara"));
-        QCOMPARE(w.dataModule().Q_person.rowCount(), 1000);
-        QVERIFY(!w.dataModule().Q_person.canFetchMore());
-        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("1000+"));
-        // The standard list: the 100 newest.
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 200);
+        QCOMPARE(count->text(), QStringLiteral("200+"));
+
+        // Scrolling to the end reads the next page in the same order; the
+        // current row stays.
+        const QModelIndex current = grid->model()->index(3, grid->currentIndex().column());
+        grid->setCurrentIndex(current);
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 400);
+        QCOMPARE(count->text(), QStringLiteral("400+"));
+        QCOMPARE(grid->currentIndex().row(), 3);
+        const QList<qint64> codes = gridCodes(w);
+        QCOMPARE(codes.at(0), 1001);
+        QCOMPARE(codes.at(399), 1400);
+
+        // The end of the list: no "+" and nothing more to read.
+        while (count->text().endsWith(QLatin1Char('+')))
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QCOMPARE(count->text(), QStringLiteral("1500"));
+        QCOMPARE(gridCodes(w).last(), 2500);
+
+        // Every person, newest first, a page at a time; then the standard list: the 100 newest.
         auto* all = child<QCheckBox>(w, "chbAll");
         all->setChecked(true);
         QCOMPARE(child<QLabel>(w, "lblTitr")->text(), QStringLiteral("نمایش همه"));
-        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("1501"));
+        QCOMPARE(count->text(), QStringLiteral("500+"));
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QCOMPARE(count->text(), QStringLiteral("1000+"));
         all->setChecked(false);
-        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("100"));
+        QCOMPARE(count->text(), QStringLiteral("100"));
         QCOMPARE(gridCodes(w).first(), 2500);
     }
 

@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -58,11 +59,11 @@ namespace zz {
 
 namespace {
 
-// Rows of a search list that are loaded at once; the row count says when the
-// list was cut there.
-constexpr qint64 kSearchRows = 1000;
-// Rows of the all, active and inactive lists that are loaded at once.
-constexpr qint64 kListRows = 5000;
+// Rows of a search list read at once; scrolling to the end of a cut list
+// reads the next page. The row count says when a list was cut.
+constexpr qint64 kSearchRows = 200;
+// Rows of the all, active and inactive lists read at once.
+constexpr qint64 kListRows = 500;
 
 const QString kNoPermission = QStringLiteral(" No Permission  ");
 const QString kStandardTitle = QStringLiteral("نمایش 100 نفر آخر لیست ");
@@ -307,7 +308,7 @@ TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
     m_dm->Open();
     // The data module keeps the last good registration window; the clerk is
     // told when the setting table does not hold exactly one row.
-    if (Db::scalar(QStringLiteral("SELECT count(*) FROM sup_ins_itm_setting")).toInt() != 1)
+    if (!m_dm->RegistrationSettingHasOneRow())
         Prompt::info(QStringLiteral("Record Count sup_ins_itm_setting <> 1  "));
 
     auto* layout = new QVBoxLayout(this);
@@ -455,9 +456,7 @@ void TPerson_F::buildListPage(QWidget* page)
         const std::optional<int> company = PersonSearchSql::codeOf(E_Search_Code_Person->text());
         if (E_Search_Code_Person->text().trimmed().isEmpty())
             return;
-        m_dm->SetPersonList(
-            {QStringLiteral("SELECT code_person FROM person WHERE code_company = ? ORDER BY name_person"),
-             {company ? QVariant(*company) : QVariant()}});
+        m_dm->SetPersonList(PersonSearchSql::byCompany(company));
         setWindowTitle(QStringLiteral(" Records : ") + QString::number(m_dm->Q_person.rowCount()));
     });
     menu->addAction(QStringLiteral("Search Code Location"), this, [this] {
@@ -493,6 +492,7 @@ void TPerson_F::buildListPage(QWidget* page)
             ShowStandardList();
     });
     connect(DBG_person->horizontalHeader(), &QHeaderView::sectionClicked, this, &TPerson_F::SortByColumn);
+    connect(DBG_person->verticalScrollBar(), &QScrollBar::valueChanged, this, &TPerson_F::listScrolled);
     connect(DBG_person->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TPerson_F::currentRowChanged);
     connect(DBG_person, &QTableView::doubleClicked, this, [this] { PC_person->setCurrentWidget(TS_Detail); });
@@ -933,9 +933,11 @@ void TPerson_F::afterListChange()
     const int rows = m_dm->Q_person.rowCount();
     QString count = QString::number(rows);
     // A list cut at its page size says so.
-    if (rows == kSearchRows || rows == kListRows)
+    if (m_dm->PersonListIsCut())
         count += QStringLiteral("+");
     lblRecCount->setText(count);
+    if (m_listingMore)
+        return;
     // The first row becomes current (the header may not be laid out yet, so
     // the index is set directly).
     if (m_list->rowCount() > 0)
@@ -944,6 +946,26 @@ void TPerson_F::afterListChange()
                                                           QItemSelectionModel::Rows);
     else if (!m_dm->isInsertingOrEditing())
         showNobody();
+}
+
+// Scrolling to the end of a cut list reads its next page; the current row and
+// the scroll position stay where they were.
+void TPerson_F::listScrolled(int value)
+{
+    if (m_listingMore || value < DBG_person->verticalScrollBar()->maximum() || !m_dm->PersonListIsCut() ||
+        m_dm->isInsertingOrEditing())
+        return;
+    const QModelIndex current = DBG_person->currentIndex();
+    m_listingMore = true;
+    const bool more = m_dm->ListMorePersons(m_dm->Q_person.rowCount() >= kListRows ? kListRows : kSearchRows);
+    m_listingMore = false;
+    if (!more)
+        return;
+    if (current.isValid())
+        DBG_person->selectionModel()->setCurrentIndex(m_list->index(current.row(), current.column()),
+                                                      QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    DBG_person->verticalScrollBar()->setValue(value);
 }
 
 void TPerson_F::ShowStandardList()
@@ -955,16 +977,13 @@ void TPerson_F::ShowStandardList()
 void TPerson_F::ShowAllPersons()
 {
     // Every person, newest first; the rows are read from the server page by page.
-    m_dm->SetPersonList(
-        {QStringLiteral("SELECT code_person FROM person ORDER BY code_person DESC LIMIT ?"), {kListRows}});
+    m_dm->SetPersonList(PersonSearchSql::newest(kListRows));
     lblTitr->setText(chbAll->text());
 }
 
 void TPerson_F::ShowActivePersons(bool active)
 {
-    m_dm->SetPersonList(
-        {QStringLiteral("SELECT code_person FROM person WHERE active = ? ORDER BY code_person DESC LIMIT ?"),
-         {active ? 1 : 0, kListRows}});
+    m_dm->SetPersonList(PersonSearchSql::byActiveState(active, kListRows));
     lblTitr->setText(active ? QStringLiteral("لیست افراد با وضعت فعال")
                             : QStringLiteral("لیست افراد با وضعت غیر فعال"));
 }
@@ -979,7 +998,7 @@ void TPerson_F::SearchByCode(const QString& text)
     const std::optional<int> code = PersonSearchSql::codeOf(text);
     if (!code)
         return;
-    m_dm->SetPersonList({QStringLiteral("SELECT code_person FROM person WHERE code_person = ?"), {*code}});
+    m_dm->SetPersonList(PersonSearchSql::byCode(*code));
 }
 
 // Attendance mode: the typed text names one person, who is recorded as come
@@ -998,7 +1017,7 @@ void TPerson_F::RecordAttendanceOfTyped()
         E_Search_Person->clear();
     }
     E_Search_Person->setFocus();
-    m_dm->SetPersonList({QStringLiteral("SELECT code_person FROM person WHERE false"), {}});
+    m_dm->SetPersonList(PersonSearchSql::nobody());
 }
 
 void TPerson_F::searchTextChanged(const QString& text)
@@ -1013,8 +1032,7 @@ void TPerson_F::searchTextChanged(const QString& text)
 
 void TPerson_F::ExportActivePersons()
 {
-    m_dm->SetPersonList(
-        {QStringLiteral("SELECT code_person FROM person WHERE active <> 0 ORDER BY code_person"), {}});
+    m_dm->SetPersonList(PersonSearchSql::activePersons());
     while (m_dm->Q_person.canFetchMore())
         m_dm->Q_person.fetchMore();
     Prompt::info(QStringLiteral(" تعداد پرسنل فعال جهت  خروج به اگسل  ") +
@@ -1280,11 +1298,7 @@ void TPerson_F::locationSearchChanged()
     DBG_S_Name_Location->setGeometry(0, 0, 531, 380);
     DBG_S_Name_Location->show();
     DBG_S_Name_Location->raise();
-    const std::optional<int> code = PersonSearchSql::codeOf(t);
-    m_dm->Q_S_Name_Location.setQuery(Db::exec(
-        QStringLiteral("SELECT * FROM service_location WHERE name_location "
-                       "ILIKE ? OR code_location = ? ORDER BY name_location"),
-        {PersonSearchSql::containsPattern(t), code ? QVariant(*code) : QVariant(QMetaType(QMetaType::Int))}));
+    m_dm->SearchWorkplaces(t);
     if (m_dm->Q_S_Name_Location.rowCount() > 0)
         DBG_S_Name_Location->selectRow(0);
 }

@@ -113,6 +113,7 @@ private:
     void setupListColumns();
     QWidget* placed();
     void afterListChange();
+    void listScrolled(int value);
     void showCurrent();
     void showNobody();
     void currentRowChanged();
@@ -127,6 +128,7 @@ private:
 
     TPerson_FDM* m_dm = nullptr;
     PersonListModel* m_list = nullptr;
+    bool m_listingMore = false; // reading the next page of a cut list
     EnterChain* m_chain = nullptr;
     bool m_loading = false;
     bool m_savedLayout = false;
