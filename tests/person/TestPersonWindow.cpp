@@ -7,6 +7,7 @@
 #include <FileDialogs.h>
 #include <GridLayoutFile.h>
 #include <ModuleRegistry.h>
+#include <PersonGroups.h>
 #include <PersonWindows.h>
 #include <Prompt.h>
 #include <SessionLookups.h>
@@ -14,6 +15,7 @@
 #include <Shell.h>
 #include <TPerson_F.h>
 #include <TPerson_FDM.h>
+#include <WidgetDriver.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace zz;
 
@@ -88,10 +91,7 @@ QList<qint64> gridCodes(TPerson_F& w)
 
 template <typename T> T* child(QWidget& w, const char* name)
 {
-    T* c = w.findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
+    return test::child<T>(&w, QLatin1String(name));
 }
 
 void choose(QComboBox* box, int key)
@@ -622,6 +622,97 @@ private slots:
         relation->setFocus();
         QTest::keyClick(relation, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_Search_St_Person"));
+    }
+
+    void enterAroundTheWorkplace()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES (7, 'HQ')"));
+        SessionLookups::instance().openCodeTables();
+        TPerson_F w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+
+        auto* status = child<QComboBox>(w, "DBLCB_name_Work_Status");
+        status->setFocus();
+        QTest::keyClick(status, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_Search_Name_Location"));
+
+        // The code box takes no typing: a key leads to the company list.
+        auto* code = child<QLineEdit>(w, "DBE_code_location");
+        const QString before = code->text();
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_5);
+        QCOMPARE(code->text(), before);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DBLCB_Name_company"));
+
+        // Enter: to the workplace list while the code is not the list's, else to the company list.
+        auto* places = child<QComboBox>(w, "DBLCB_name_location");
+        code->setText(QStringLiteral("7"));
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(places));
+        choose(places, 7);
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DBLCB_Name_company"));
+    }
+
+    void navigatorAuditBoxesAndGroup()
+    {
+        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id) VALUES "
+                                "(77, 'Clerk Seventy', '0000000077')"));
+        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id, ins_code_person, "
+                                "ins_time, edi_code_person, edi_time) SELECT 100 + g, 'P' || g, "
+                                "lpad((100 + g)::text, 10, '0'), 77, '2026-03-21 09:30:00', NULL, NULL "
+                                "FROM generate_series(1, 3) g"));
+        PersonGroups::addGroup(QStringLiteral("کارمندان"));
+        PersonGroups::addSubGroup(1, QStringLiteral("رسمی"));
+        SessionLookups::instance().openCodeTables();
+        TPerson_F w;
+        w.show();
+        auto* grid = child<QTableView>(w, "DBG_person");
+        auto code = [&w] { return w.dataModule().value(QStringLiteral("code_person")).toLongLong(); };
+        QCOMPARE(code(), 103); // the newest first
+
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Last"), Qt::LeftButton);
+        QCOMPARE(code(), 1);
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Prior"), Qt::LeftButton);
+        QCOMPARE(code(), 77);
+        QTest::mouseClick(child<QToolButton>(w, "DBN_First"), Qt::LeftButton);
+        QCOMPARE(code(), 103);
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Prior"), Qt::LeftButton);
+        QCOMPARE(code(), 103); // nothing before the first
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Next"), Qt::LeftButton);
+        QCOMPARE(code(), 102);
+        QCOMPARE(grid->currentIndex().row(), 1);
+
+        // Who added the person and when; nobody changed it yet.
+        QCOMPARE(child<QLineEdit>(w, "DBE_Ins_opr_name_person")->text(), QStringLiteral("Clerk Seventy"));
+        QCOMPARE(child<QLineEdit>(w, "DBE_ins_time")->text(), QStringLiteral("1405/01/01 09:30:00"));
+        QCOMPARE(child<QLineEdit>(w, "DBE_Edit_Opr_Name_Person")->text(), QString());
+
+        Db::exec(QStringLiteral("UPDATE person_access SET ab_edit = 1 WHERE code_person = ?"),
+                 {session().UserCode});
+        // While the person is changed the navigator stays, and the group
+        // button puts the chosen group and sub-group into the person.
+        QTest::mouseClick(child<QPushButton>(w, "BB_Edit"), Qt::LeftButton);
+        QVERIFY(w.dataModule().isInsertingOrEditing());
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Next"), Qt::LeftButton);
+        QCOMPARE(code(), 102);
+        const auto seen = test::onModal(this, QStringLiteral("TPerson_Group_F"), [](QWidget* g) {
+            auto* subs = child<QTableView>(*g, "DBG_QP_sub_group");
+            subs->setFocus();
+            QTest::keyClick(subs, Qt::Key_Return);
+        });
+        QTest::mouseClick(child<QPushButton>(w, "BB_Person_Group"), Qt::LeftButton);
+        QVERIFY(*seen);
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_group")).toInt(), 1);
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_sub_group")).toInt(), 1);
+        QCOMPARE(child<QComboBox>(w, "DBLCB_name_group")->currentText(), QStringLiteral("کارمندان"));
+        QCOMPARE(child<QComboBox>(w, "DBLCB_name_sub_group")->currentText(), QStringLiteral("رسمی"));
     }
 
     void pictureShownAndStoredByDoubleClick()

@@ -8,8 +8,10 @@
 #include <EnterChain.h>
 #include <FileDialogs.h>
 #include <GridLayoutFile.h>
+#include <Mastdata.h>
 #include <PersonGroups.h>
 #include <PersonImage.h>
+#include <PersonNames.h>
 #include <PersonSearchSql.h>
 #include <Prompt.h>
 #include <Rights.h>
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,13 +49,17 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 namespace zz {
@@ -64,6 +71,10 @@ namespace {
 constexpr qint64 kSearchRows = 200;
 // Rows of the all, active and inactive lists read at once.
 constexpr qint64 kListRows = 500;
+
+// The navigator's jumps to the ends of the list.
+constexpr int kFirstRow = std::numeric_limits<int>::min();
+constexpr int kLastRow = std::numeric_limits<int>::max();
 
 const QString kNoPermission = QStringLiteral(" No Permission  ");
 const QString kStandardTitle = QStringLiteral("نمایش 100 نفر آخر لیست ");
@@ -618,6 +629,20 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     DBE_up_INs_num->setMaxLength(10);
     place(QStringLiteral("شماره بیمه سرپرست"), DBE_up_INs_num);
 
+    // Who added and who last changed the person, and when (read-only).
+    const std::pair<const char*, const char*> audit[] = {{"DBE_Ins_opr_name_person", "کاربر ثبت کننده :"},
+                                                         {"DBE_ins_time", ""},
+                                                         {"DBE_Edit_Opr_Name_Person", "کاربر ویرایش کننده :"},
+                                                         {"DBE_edi_time", ""}};
+    for (const auto& [name, caption] : audit) {
+        auto* box = new QLineEdit(page);
+        box->setObjectName(QLatin1String(name));
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        m_auditBoxes.append(box);
+        place(QString::fromUtf8(caption), box);
+    }
+
     E_Search_Name_Location = new QLineEdit(page);
     E_Search_Name_Location->setObjectName(QStringLiteral("E_Search_Name_Location"));
     E_Search_Name_Location->installEventFilter(this);
@@ -674,6 +699,26 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
                          {"BB_Edit", "Edit", "Edit F7", &TPerson_F::EditPerson, Qt::Key_F7},
                          {"BB_Save", "Save", "Save F8", &TPerson_F::SavePerson, Qt::Key_F8},
                          {"BB_Cancel", "Cancel", "Cancel F9", &TPerson_F::CancelPerson, Qt::Key_F9}};
+    // The record navigator: first, previous, next and last person of the list.
+    auto* navigator = new QWidget(page);
+    navigator->setObjectName(QStringLiteral("DBN_person"));
+    auto* steps = new QHBoxLayout(navigator);
+    steps->setContentsMargins(0, 0, 0, 0);
+    steps->setSpacing(1);
+    const std::pair<const char*, int> moves[] = {
+        {"DBN_First", kFirstRow}, {"DBN_Prior", -1}, {"DBN_Next", 1}, {"DBN_Last", kLastRow}};
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+                                            QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    for (int k = 0; k < 4; ++k) {
+        auto* step = new QToolButton(navigator);
+        step->setObjectName(QLatin1String(moves[k].first));
+        step->setIcon(style()->standardIcon(icons[k]));
+        step->setFocusPolicy(Qt::NoFocus);
+        const int move = moves[k].second;
+        connect(step, &QToolButton::clicked, this, [this, move] { moveCurrentRow(move); });
+        steps->addWidget(step);
+    }
+    buttons->addWidget(navigator);
     for (const Button& b : bs) {
         auto* btn = new QPushButton(QLatin1String(b.caption), page);
         btn->setObjectName(QLatin1String(b.name));
@@ -751,6 +796,18 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     m_chain->add({edit("up_code_person"), edit("up_national_id"), edit("ins_num"), edit("acc_num"),
                   list("DBLCB_name_Work_Status"), list("DBLCB_name_location"), list("DBLCB_Name_company")});
     m_chain->jump(list("DBLCB_Name_company"), list("DBLCB_name_Work_Status"));
+    m_chain->jump(list("DBLCB_name_Work_Status"), E_Search_Name_Location);
+    // The workplace code box: Enter leads to the workplace list when the
+    // typed code is not the list's, else to the company list.
+    m_chain->jump(edit("code_location"), [this, list] {
+        auto* places = static_cast<QComboBox*>(list("DBLCB_name_location"));
+        const QString typed = m_edits.value(QStringLiteral("code_location"))->text().trimmed();
+        const QString listed = places->currentIndex() >= 0 ? places->currentData().toString() : QString();
+        return typed != listed ? list("DBLCB_name_location") : list("DBLCB_Name_company");
+    });
+    for (QLineEdit* box : std::as_const(m_auditBoxes))
+        m_chain->jump(box, DBM_description);
+    edit("code_location")->installEventFilter(this);
     m_chain->jump(edit("economical_id"), edit("mobil"));
     m_chain->jump(edit("tel"), edit("fax"));
     m_chain->jump(edit("fax"), edit("birthdate"));
@@ -948,6 +1005,23 @@ void TPerson_F::afterListChange()
         showNobody();
 }
 
+// The navigator's steps: kFirstRow, kLastRow, or a number of rows to move by.
+// Moving is refused while the person is being added or changed.
+void TPerson_F::moveCurrentRow(int move)
+{
+    const int rows = m_list->rowCount();
+    if (rows == 0 || m_dm->isInsertingOrEditing())
+        return;
+    const int now = DBG_person->currentIndex().row();
+    int row = move == kFirstRow ? 0 : move == kLastRow ? rows - 1 : std::clamp(now + move, 0, rows - 1);
+    if (row == now)
+        return;
+    const int column = std::max(0, DBG_person->currentIndex().column());
+    DBG_person->selectionModel()->setCurrentIndex(
+        m_list->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBG_person->scrollTo(m_list->index(row, column));
+}
+
 // Scrolling to the end of a cut list reads its next page; the current row and
 // the scroll position stay where they were.
 void TPerson_F::listScrolled(int value)
@@ -1119,6 +1193,7 @@ void TPerson_F::showCurrent()
     if (DBM_description->toPlainText() != m_dm->text(QStringLiteral("description")))
         DBM_description->setPlainText(m_dm->text(QStringLiteral("description")));
     DBE_up_INs_num->setText(m_dm->headInsNum());
+    showAudit();
     const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
     if (code != m_imageOf) {
         m_imageOf = code;
@@ -1129,6 +1204,23 @@ void TPerson_F::showCurrent()
     }
     setEditable(m_dm->isInsertingOrEditing());
     m_loading = false;
+}
+
+void TPerson_F::showAudit()
+{
+    auto timeText = [this](const char* column) {
+        const QDateTime t = m_dm->value(QLatin1String(column)).toDateTime();
+        return t.isValid() ? Tmastdata::sdate(t) + QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"))
+                           : QString();
+    };
+    auto nameOf = [this](const char* column) {
+        const qint64 code = m_dm->value(QLatin1String(column)).toLongLong();
+        return code != 0 ? PersonNames::name(code) : QString();
+    };
+    const QString texts[] = {nameOf("ins_code_person"), timeText("ins_time"), nameOf("edi_code_person"),
+                             timeText("edi_time")};
+    for (int k = 0; k < m_auditBoxes.size(); ++k)
+        m_auditBoxes.at(k)->setText(texts[k]);
 }
 
 // An empty list: the detail page shows no person.
@@ -1143,6 +1235,8 @@ void TPerson_F::showNobody()
     DBM_description->clear();
     DBM_description_2->clear();
     DBE_up_INs_num->clear();
+    for (QLineEdit* box : std::as_const(m_auditBoxes))
+        box->clear();
     person_image->hide();
     m_imageOf = 0;
     setEditable(false);
@@ -1401,6 +1495,12 @@ bool TPerson_F::eventFilter(QObject* watched, QEvent* event)
         return true;
     } else if (watched == DBG_S_Name_Location && (enter || key == Qt::Key_Escape)) {
         pickLocation();
+        return true;
+    } else if (watched == m_edits.value(QStringLiteral("code_location")) && !enter &&
+               !static_cast<QKeyEvent*>(event)->text().isEmpty() && key != Qt::Key_Escape &&
+               key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+        // The code comes from the workplace search or list, not from typing.
+        findChild<QComboBox*>(QStringLiteral("DBLCB_Name_company"))->setFocus();
         return true;
     } else if (watched == DBG_PS && (enter || key == Qt::Key_Escape)) {
         pickHead();

@@ -114,6 +114,8 @@ private:
     QWidget* placed();
     void afterListChange();
     void listScrolled(int value);
+    void moveCurrentRow(int move);
+    void showAudit();
     void showCurrent();
     void showNobody();
     void currentRowChanged();
@@ -128,7 +130,8 @@ private:
 
     TPerson_FDM* m_dm = nullptr;
     PersonListModel* m_list = nullptr;
-    bool m_listingMore = false; // reading the next page of a cut list
+    QList<QLineEdit*> m_auditBoxes; // added by, added at, changed by, changed at
+    bool m_listingMore = false;     // reading the next page of a cut list
     EnterChain* m_chain = nullptr;
     bool m_loading = false;
     bool m_savedLayout = false;
