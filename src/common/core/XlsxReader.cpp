@@ -101,7 +101,9 @@ QString decodeEscapes(const QString& text)
                 value = value * 16 + h;
             }
             if (ok) {
-                out += QChar(char16_t(value));
+                // A NUL has no place in text a database column holds.
+                if (value != 0)
+                    out += QChar(char16_t(value));
                 i += 7;
                 continue;
             }
@@ -336,6 +338,7 @@ struct XlsxReader::Impl
     bool inSheetData = false;
     bool sheetDone = true;
     qint64 lastRow = 0;
+    qint64 dimensionRows = 0; // last row of the sheet's <dimension>, 0 when it names none
 
     bool fail(const QString& text)
     {
@@ -545,7 +548,11 @@ struct XlsxReader::Impl
             }
             sheets.push_back(sheet);
         }
-        return closeEntryChecked();
+        if (!closeEntryChecked())
+            return false;
+        if (sheets.empty())
+            return fail(QStringLiteral("The workbook holds no sheet"));
+        return true;
     }
 
     // Collects the text of a string item (<si> or <is>): plain <t>, or the
@@ -665,7 +672,40 @@ struct XlsxReader::Impl
         sheetDone = false;
         inSheetData = false;
         lastRow = 0;
-        return true;
+        dimensionRows = 0;
+        return readSheetPrologue();
+    }
+
+    // Reads what comes before the rows: the used range in <dimension ref="A1:R100"> gives the
+    // row count a progress display needs before the rows are read.
+    bool readSheetPrologue()
+    {
+        QXmlStreamReader::TokenType token;
+        while (true) {
+            if (!next(token)) {
+                stopEntry();
+                return false;
+            }
+            if (token == QXmlStreamReader::EndDocument) {
+                // No rows at all: an empty sheet, once the entry proves whole.
+                sheetDone = true;
+                return closeEntryChecked();
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (xml->name() == QLatin1String("sheetData")) {
+                inSheetData = true;
+                return true;
+            }
+            if (xml->name() == QLatin1String("dimension")) {
+                const QString ref = attribute(QStringLiteral("ref"));
+                const QString last = ref.mid(ref.lastIndexOf(QLatin1Char(':')) + 1);
+                int column = 0;
+                qint64 row = -1;
+                if (parseCellRef(last, limits.maxColumns, limits.maxRows, column, row) && row > 0)
+                    dimensionRows = row;
+            }
+        }
     }
 
     bool cellError(const QString& what)
@@ -882,6 +922,11 @@ bool XlsxReader::open(const QString& path)
         return d->fail(QStringLiteral("The file %1 cannot be opened: %2").arg(path, file.errorString()));
     const QByteArray magic = file.read(4);
     file.close();
+    if (magic == QByteArrayLiteral("\xD0\xCF\x11\xE0"))
+        return d->fail(
+            QStringLiteral("The file %1 is an old binary .xls workbook, not a zip archive; only "
+                           ".xlsx workbooks are read. Save it as an .xlsx workbook and read it again")
+                .arg(path));
     if (magic != QByteArrayLiteral("PK\x03\x04") && magic != QByteArrayLiteral("PK\x05\x06"))
         return d->fail(
             QStringLiteral("The file %1 is not an .xlsx workbook (it is not a zip archive)").arg(path));
@@ -940,6 +985,16 @@ bool XlsxReader::openSheet(int index)
 bool XlsxReader::readRow(XlsxRow& row)
 {
     return d->readRow(row);
+}
+
+qint64 XlsxReader::sheetRowsHint() const
+{
+    return d->dimensionRows;
+}
+
+QString XlsxReader::currentSheetName() const
+{
+    return d->currentSheet;
 }
 
 bool XlsxReader::forEachRow(int sheetIndex, const std::function<bool(const XlsxRow&)>& onRow)

@@ -45,7 +45,9 @@ struct XlsxRow
 //   significant digits the spreadsheet program shows (1.23456789E9 gives
 //   "1234567890", 0.30000000000000004 gives "0.3");
 // - booleans "TRUE" / "FALSE", error cells their error text ("#DIV/0!").
-// Dates are numbers in a workbook and come back as their serial numbers.
+// Dates are numbers in a workbook and come back as their serial numbers
+// (styles are not read). A workbook without any sheet is refused at open().
+// "_x0000_" (an escaped NUL) is dropped from texts.
 // Sheets are streamed: memory holds the shared strings and one row.
 //
 // Every failure (not a zip archive, a damaged archive or part, XML that does
@@ -79,6 +81,12 @@ public:
     // The next row that has cells or row data; false at the end of the sheet
     // or on an error (errorText() tells which).
     bool readRow(XlsxRow& row);
+
+    // The last row number of the open sheet's used range as the sheet itself
+    // declares it (its <dimension>); 0 when it declares none. Only a hint for
+    // progress displays: the rows read are what counts.
+    qint64 sheetRowsHint() const;
+    QString currentSheetName() const;
 
     // Reads the rows of a sheet in order and hands each to onRow, which
     // returns false to stop early. False only on an error.

@@ -1,0 +1,431 @@
+#include "PersonImport.h"
+
+#include <Clock.h>
+#include <Database.h>
+#include <NextCode.h>
+#include <PersianDate.h>
+#include <SessionState.h>
+#include <XlsxReader.h>
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+#include <array>
+#include <limits>
+#include <vector>
+
+namespace zz::PersonImport {
+
+namespace {
+
+constexpr int kColumnCount = 18;
+constexpr int kNationalIdColumn = 3;
+constexpr int kNamePersonLength = 100;
+// How often (in rows read) the progress function hears from a transfer
+// between two stored batches, so that a cancel is taken up quickly.
+constexpr int kProgressEveryRows = 500;
+
+// Quotes one element of a PostgreSQL array literal; a null QString is NULL.
+void appendArrayElement(QString& out, const QString& value)
+{
+    if (out.size() > 1)
+        out += QLatin1Char(',');
+    if (value.isNull()) {
+        out += QLatin1String("NULL");
+        return;
+    }
+    out += QLatin1Char('"');
+    for (const QChar c : value) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('"');
+}
+
+// One column of a batch as the text of an array literal, which is bound as a
+// single value and unnested on the server.
+class ArrayText
+{
+public:
+    ArrayText() : m_text(QStringLiteral("{")) {}
+    void append(const QString& value) { appendArrayElement(m_text, value); }
+    QString finish() const { return m_text + QLatin1Char('}'); }
+    void clear() { m_text = QStringLiteral("{"); }
+
+private:
+    QString m_text;
+};
+
+bool rowIsBlank(const XlsxRow& row)
+{
+    for (const QString& cell : row.cells) {
+        if (!cell.trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// A whole number that fits a database integer.
+bool isCode(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok && value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
+}
+
+QString cellFault(const XlsxReader& reader, qint64 sheetRow, int column, const QString& why)
+{
+    return QStringLiteral("Sheet \"%1\", row %2, column %3 (%4): %5. The transfer stopped at this row; "
+                          "the rows before it are stored.")
+        .arg(reader.currentSheetName())
+        .arg(sheetRow)
+        .arg(columnLetter(column), columnTitle(column), why);
+}
+
+QString shown(const QString& text)
+{
+    return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+}
+
+// The batch being gathered: one array text per column, plus row order.
+class Batch
+{
+public:
+    void add(qint64 seq, const QStringList& values)
+    {
+        m_seq.append(QString::number(seq));
+        for (int c = 0; c < kColumnCount; ++c)
+            m_columns[size_t(c)].append(values.at(c));
+        ++m_rows;
+    }
+    int rows() const { return m_rows; }
+    void clear()
+    {
+        m_seq.clear();
+        for (auto& column : m_columns)
+            column.clear();
+        m_rows = 0;
+    }
+
+    // Stores the batch; returns the refused ids in sheet order.
+    QStringList store()
+    {
+        static const QString statement = [] {
+            QStringList arrays{QStringLiteral("?::bigint[]")};
+            QStringList names{QStringLiteral("seq")};
+            QStringList targets;
+            QStringList values;
+            for (int c = 0; c < kColumnCount; ++c) {
+                const Column& column = Columns().at(c);
+                arrays << QStringLiteral("?::text[]");
+                names << QStringLiteral("c%1").arg(c);
+                targets << QLatin1String(column.field);
+                values << (column.kind == Column::Code ? QStringLiteral("m.c%1::integer").arg(c)
+                                                       : QStringLiteral("m.c%1").arg(c));
+            }
+            return QStringLiteral(
+                       "WITH src AS (SELECT * FROM unnest(%1) AS s(%2)), "
+                       "marked AS (SELECT s.*, (row_number() OVER (PARTITION BY s.c%3 ORDER BY s.seq) > 1 "
+                       "OR EXISTS (SELECT 1 FROM person p WHERE p.national_id = s.c%3)) AS dup FROM src s), "
+                       "added AS (INSERT INTO person (code_person, name_person, %4, ins_code_person, active, "
+                       "ins_time) SELECT ? - 1 + row_number() OVER (ORDER BY m.seq), "
+                       "left(m.c0 || ' ' || m.c1, %5), %6, ?, 1, ? FROM marked m WHERE NOT m.dup "
+                       "RETURNING 1) "
+                       "SELECT m.c%3 FROM marked m WHERE m.dup ORDER BY m.seq")
+                .arg(arrays.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")))
+                .arg(kNationalIdColumn)
+                .arg(targets.join(QStringLiteral(", ")))
+                .arg(kNamePersonLength)
+                .arg(values.join(QStringLiteral(", ")));
+        }();
+
+        QStringList refused;
+        if (m_rows == 0)
+            return refused;
+        Transaction tx;
+        const qint64 firstCode = NextCode::take(Keys::Person);
+        QVariantList params;
+        params.reserve(kColumnCount + 4);
+        params << m_seq.finish();
+        for (const ArrayText& column : m_columns)
+            params << column.finish();
+        params << firstCode << session().UserCode << Clock::now();
+        QSqlQuery query = Db::exec(statement, params);
+        while (query.next())
+            refused << query.value(0).toString();
+        tx.commit();
+        clear();
+        return refused;
+    }
+
+private:
+    ArrayText m_seq;
+    std::array<ArrayText, kColumnCount> m_columns;
+    int m_rows = 0;
+};
+
+} // namespace
+
+const QList<Column>& Columns()
+{
+    static const QList<Column> columns{
+        {"fname", Column::Text, 50},          {"lname", Column::Text, 50},
+        {"father", Column::Text, 50},         {"national_id", Column::Text, 15},
+        {"up_national_id", Column::Text, 12}, {"code_relation", Column::Code, 0},
+        {"code_sex", Column::Code, 0},        {"birthdate", Column::Date, 10},
+        {"mobil", Column::Text, 50},          {"code_location", Column::Code, 0},
+        {"Code_Company", Column::Code, 0},    {"Code_Work_Status", Column::Code, 0},
+        {"acc_num", Column::Text, 20},        {"ins_num", Column::Text, 20},
+        {"sdate", Column::Date, 10},          {"edate", Column::Date, 10},
+        {"Code_CreateType", Column::Code, 0}, {"country", Column::Text, 50},
+    };
+    return columns;
+}
+
+QString columnOrderHelp()
+{
+    return QStringLiteral("نام\tنام خانوادگی\tنام پدر\tکد ملی\tکد ملی سرپرست\tنسبت\tکد جنسیت\tتاریخ تولد\t"
+                          "موبایل\tکد محل خدمت\tکد شرکت\t کد وضعیت استخدامی\tشماره حساب\tشماره بیمه\t"
+                          "تاریخ شروع\tتاریخ پایان\tکد علت\tکد حقوقی");
+}
+
+QString columnTitle(int column)
+{
+    const QStringList titles = columnOrderHelp().split(QLatin1Char('\t'));
+    return column >= 0 && column < titles.size() ? titles.at(column).trimmed() : QString();
+}
+
+QString columnLetter(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+QString countMessage(qint64 requested, qint64 added, qint64 duplicates)
+{
+    return QStringLiteral("تعداد کل رکوردهای مورد تقاضا جهت ورود اطلاعات :           ") +
+           QString::number(requested) + QStringLiteral("\r\n") +
+           QStringLiteral("تعداد رکورد وارد شده برابر است با :           ") + QString::number(added) +
+           QStringLiteral("\r\n") + QStringLiteral("تعداد رکورد تکراری برابر است با :             ") +
+           QString::number(duplicates);
+}
+
+QString duplicatesText(const QStringList& ids)
+{
+    QString text;
+    for (const QString& id : ids)
+        text += QStringLiteral("##") + id;
+    return text;
+}
+
+PersonImportResult transfer(XlsxReader& reader, int sheetIndex, const PersonImportProgressFn& progress,
+                            int batchRows)
+{
+    PersonImportResult result;
+    if (!reader.openSheet(sheetIndex)) {
+        result.error = reader.errorText();
+        return result;
+    }
+    batchRows = std::max(1, batchRows);
+    PersonImportProgress state;
+    state.sheetRows = reader.sheetRowsHint();
+
+    Batch batch;
+    qint64 batchFirstRow = 0;
+    const auto store = [&]() -> bool {
+        if (batch.rows() == 0)
+            return true;
+        const int rows = batch.rows();
+        try {
+            const QStringList refused = batch.store();
+            result.duplicateIds += refused;
+            result.duplicates += refused.size();
+            result.added += rows - refused.size();
+        } catch (const DbError& e) {
+            batch.clear();
+            result.error = QStringLiteral("The database refused the rows from sheet row %1 to %2; they are "
+                                          "not stored (the rows before them are): %3")
+                               .arg(batchFirstRow)
+                               .arg(state.sheetRow)
+                               .arg(e.text());
+            return false;
+        }
+        return true;
+    };
+    const auto report = [&]() -> bool {
+        if (!progress)
+            return true;
+        state.added = result.added;
+        state.duplicates = result.duplicates;
+        return progress(state);
+    };
+
+    XlsxRow row;
+    bool headerSeen = false;
+    QStringList values;
+    values.reserve(kColumnCount);
+    while (reader.readRow(row)) {
+        if (rowIsBlank(row))
+            continue;
+        state.sheetRow = row.number;
+        if (!headerSeen) {
+            headerSeen = true;
+            result.requested = row.number;
+            continue;
+        }
+
+        values.clear();
+        for (int c = 0; c < kColumnCount; ++c) {
+            const Column& column = Columns().at(c);
+            const QString cell = row.cell(c);
+            QString fault;
+            if (column.kind == Column::Code) {
+                const QString code = cell.trimmed();
+                if (code.isEmpty())
+                    values << QString(); // NULL
+                else if (!isCode(code))
+                    fault = QStringLiteral("\"%1\" is not a whole-number code").arg(shown(cell));
+                else
+                    values << QString::number(code.toLongLong());
+            } else if (column.kind == Column::Date) {
+                if (cell.isEmpty())
+                    values << QStringLiteral("");
+                else if (!isValidPersianDate(cell))
+                    fault =
+                        QStringLiteral("\"%1\" is not a date of the form YYYY/MM/DD (a date must be typed "
+                                       "as text, not kept as a spreadsheet date)")
+                            .arg(shown(cell));
+                else
+                    values << cell;
+            } else if (cell.size() > column.maxLength) {
+                fault = QStringLiteral("\"%1\" is longer than the %2 characters the column holds")
+                            .arg(shown(cell))
+                            .arg(column.maxLength);
+            } else {
+                values << (cell.isNull() ? QStringLiteral("") : cell);
+            }
+            if (!fault.isEmpty()) {
+                if (!store())
+                    return result;
+                result.error = cellFault(reader, row.number, c, fault);
+                result.errorSheetRow = row.number;
+                result.errorColumn = c;
+                return result;
+            }
+        }
+
+        if (batch.rows() == 0)
+            batchFirstRow = row.number;
+        batch.add(row.number, values);
+        result.requested = row.number;
+        ++state.rowsRead;
+        if (batch.rows() >= batchRows) {
+            if (!store())
+                return result;
+            if (!report()) {
+                result.cancelled = true;
+                return result;
+            }
+        } else if (state.rowsRead % kProgressEveryRows == 0 && !report()) {
+            // The rows gathered since the last stored batch were not posted.
+            result.requested = state.sheetRow;
+            result.cancelled = true;
+            return result;
+        }
+    }
+    if (!reader.errorText().isEmpty()) {
+        // A damaged file: what was read whole is stored, as with a bad cell,
+        // and the fault is told.
+        const QString why = reader.errorText();
+        if (!store())
+            return result;
+        result.error =
+            QStringLiteral("%1. The transfer stopped there; the rows before it are stored.").arg(why);
+        return result;
+    }
+    if (!store())
+        return result;
+    report();
+    return result;
+}
+
+PersonImportResult storeNationalList(XlsxReader& reader, int sheetIndex, bool active,
+                                     const PersonImportProgressFn& progress)
+{
+    PersonImportResult result;
+    if (!reader.openSheet(sheetIndex)) {
+        result.error = reader.errorText();
+        return result;
+    }
+    PersonImportProgress state;
+    state.sheetRows = reader.sheetRowsHint();
+    try {
+        Transaction tx;
+        Db::exec(QStringLiteral("DELETE FROM Person_National_temp WHERE Active = ?"), {active ? 1 : 0});
+        ArrayText ids;
+        int gathered = 0;
+        const auto store = [&] {
+            if (gathered == 0)
+                return;
+            Db::exec(
+                QStringLiteral("INSERT INTO Person_National_temp (NationalCode, Active) "
+                               "SELECT x, ? FROM unnest(?::text[]) WITH ORDINALITY AS u(x, n) ORDER BY n"),
+                {active ? 1 : 0, ids.finish()});
+            ids.clear();
+            gathered = 0;
+        };
+        XlsxRow row;
+        bool headerSeen = false;
+        while (reader.readRow(row)) {
+            if (rowIsBlank(row))
+                continue;
+            state.sheetRow = row.number;
+            result.requested = row.number;
+            if (!headerSeen) {
+                headerSeen = true;
+                continue;
+            }
+            const QString id = row.cell(0);
+            ids.append(id.isNull() ? QStringLiteral("") : id);
+            ++gathered;
+            ++result.added;
+            ++state.rowsRead;
+            if (gathered >= kBatchRows)
+                store();
+            if (state.rowsRead % kProgressEveryRows == 0 && progress) {
+                state.added = result.added;
+                if (!progress(state)) {
+                    // Half a list is no list: nothing of it is kept.
+                    result.cancelled = true;
+                    result.added = 0;
+                    return result;
+                }
+            }
+        }
+        if (!reader.errorText().isEmpty()) {
+            result.error = QStringLiteral("%1. The list is not stored.").arg(reader.errorText());
+            result.added = 0;
+            return result;
+        }
+        store();
+        tx.commit();
+    } catch (const DbError& e) {
+        result.error = QStringLiteral("The database refused the list; it is not stored: %1").arg(e.text());
+        result.added = 0;
+    }
+    return result;
+}
+
+qint64 activateListedHouseholds()
+{
+    const QSqlQuery query =
+        Db::exec(QStringLiteral("UPDATE person SET Active = 1, Code_ActiveType = 1 WHERE up_national_id IN "
+                                "(SELECT NationalCode FROM Person_National_temp WHERE Active = ?)"),
+                 {1});
+    return query.numRowsAffected();
+}
+
+} // namespace zz::PersonImport
