@@ -8,6 +8,7 @@
 #include <GridLayoutFile.h>
 #include <ModuleRegistry.h>
 #include <PersonGroups.h>
+#include <PersonHousehold.h>
 #include <PersonWindows.h>
 #include <Prompt.h>
 #include <SessionLookups.h>
@@ -581,6 +582,78 @@ private slots:
         QCOMPARE(Db::scalar(QStringLiteral("SELECT active FROM person WHERE code_person = 102")).toInt(), 0);
         while (Prompt::pendingAnswers() > 0) // the clerk was never asked
             Prompt::ask(QString());
+    }
+
+    // The household commands of the list's menu: a head is needed; the
+    // windows open with the head's values; activation and deletion work on
+    // the whole household and the list follows.
+    void householdCommandsFromTheMenu()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES (7, 'HQ')"));
+        SessionLookups::instance().openCodeTables();
+        Db::exec(QStringLiteral(
+            "INSERT INTO person (code_person, name_person, national_id, up_national_id, up_code_person, "
+            "code_relation, code_location, active) VALUES "
+            "(100, 'Head One', '1111111111', '1111111111', 100, 0, 7, 0),"
+            "(101, 'Child One', '1111111112', '1111111111', 100, 2, 7, 0),"
+            "(102, 'Head Two', '2222222222', '2222222222', 102, 0, 7, 0)"));
+        setRights(true, true);
+        TPerson_F w;
+        auto* household = child<QMenu>(w, "PM_household");
+        QCOMPARE(household->title(), QStringLiteral("تغییرات  اطلاعات"));
+        auto entry = [household](const char* caption) {
+            for (QAction* a : household->actions())
+                if (a->text() == QString::fromUtf8(caption))
+                    return a;
+            qFatal("no entry %s", caption);
+        };
+        auto showPerson = [&w](qint64 code) {
+            w.SearchByCode(QString::number(code));
+            QCOMPARE(w.dataModule().value(QStringLiteral("code_person")).toLongLong(), code);
+        };
+
+        // A dependant is refused by every command.
+        showPerson(101);
+        Prompt::clearShown();
+        entry("تغییر محل خدمت سرپرست و خانواده")->trigger();
+        entry("تغییر کد ملی سرپرست و خانواده")->trigger();
+        QCOMPARE(Prompt::shown(), QStringList(2, PersonHousehold::kNotHead));
+
+        // A head: the workplace window shows its workplace and number.
+        showPerson(100);
+        const auto seen = test::onModal(this, QStringLiteral("TfrmChngLocation"), [](QWidget* d) {
+            QCOMPARE(child<QLabel>(*d, "lblLocation")->text(), QStringLiteral("HQ"));
+            QCOMPARE(child<QLabel>(*d, "lblNationalID")->text(), QStringLiteral("1111111111"));
+            QTest::mouseClick(child<QPushButton>(*d, "btncancel"), Qt::LeftButton);
+        });
+        entry("تغییر محل خدمت سرپرست و خانواده")->trigger();
+        QVERIFY(*seen);
+
+        // Activation: the head and its dependant, not the other household.
+        Prompt::clearShown();
+        Prompt::queueAnswers({true});
+        entry("فعال نمودن وضعیت سرپرست و خانواده")->trigger();
+        QCOMPARE(Prompt::shown().last(), PersonHousehold::kActivated);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT string_agg(code_person::text, ',' ORDER BY code_person) "
+                                           "FROM person WHERE active = 1 AND code_person >= 100"))
+                     .toString(),
+                 QStringLiteral("100,101"));
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_person")).toLongLong(), 100);
+
+        // Deletion needs ab_del; then the household goes and the list follows.
+        Prompt::clearShown();
+        entry("حذف  سرپرست و خانواده")->trigger();
+        QCOMPARE(Prompt::shown(), QStringList{QStringLiteral(" No Permission  ")});
+        Db::exec(QStringLiteral("UPDATE person_access SET ab_del = 1 WHERE code_person = ?"),
+                 {session().UserCode});
+        entry("حذف  سرپرست و خانواده")->trigger();
+        QCOMPARE(Prompt::shown().last(), PersonHousehold::kDeleted);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT string_agg(code_person::text, ',' ORDER BY code_person) "
+                                           "FROM person WHERE code_person >= 100"))
+                     .toString(),
+                 QStringLiteral("102"));
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 0); // the list by code 100 is empty now
     }
 
     void enterMovesAlongTheDetailPage()

@@ -8,8 +8,11 @@
 #include <EnterChain.h>
 #include <FileDialogs.h>
 #include <GridLayoutFile.h>
+#include <HouseholdChanges.h>
+#include <HouseholdWindows.h>
 #include <Mastdata.h>
 #include <PersonGroups.h>
+#include <PersonHousehold.h>
 #include <PersonImage.h>
 #include <PersonNames.h>
 #include <PersonSearchSql.h>
@@ -452,6 +455,8 @@ void TPerson_F::buildListPage(QWidget* page)
     add->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(add);
     QAction* sms = menu->addAction(QStringLiteral("SMS"), this, &TPerson_F::SendSms);
+    QMenu* exports = menu->addMenu(QStringLiteral("Export"));
+    exports->addAction(QStringLiteral("Exprot Mobile Contact"), this, &TPerson_F::ExportMobileContacts);
     sms->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     sms->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(sms);
@@ -460,7 +465,6 @@ void TPerson_F::buildListPage(QWidget* page)
                              m_dm->ExportPersonListModel());
     });
     menu->addAction(QStringLiteral("Export All To Excel"), this, &TPerson_F::ExportActivePersons);
-    menu->addAction(QStringLiteral("Exprot Mobile Contact"), this, &TPerson_F::ExportMobileContacts);
     menu->addAction(QStringLiteral("Active"), this, &TPerson_F::ActivateListed);
     menu->addAction(QStringLiteral("DeActive"), this, &TPerson_F::DeactivateListed);
     menu->addAction(QStringLiteral("search Company"), this, [this] {
@@ -473,6 +477,19 @@ void TPerson_F::buildListPage(QWidget* page)
     menu->addAction(QStringLiteral("Search Code Location"), this, [this] {
         setWindowTitle(m_dm->ListPersonsByLocation(E_Search_Code_Person->text().trimmed()));
     });
+    QMenu* household = menu->addMenu(QStringLiteral("تغییرات  اطلاعات"));
+    household->setObjectName(QStringLiteral("PM_household"));
+    household->addAction(QStringLiteral("تغییر محل خدمت سرپرست و خانواده"), this,
+                         &TPerson_F::ChangeHouseholdLocation);
+    household->addAction(QStringLiteral("تغییر شرکت سرپرست و خانواده"), this,
+                         &TPerson_F::ChangeHouseholdCompany);
+    household->addAction(QStringLiteral("تغییر کد ملی سرپرست و خانواده"), this,
+                         &TPerson_F::ChangeHeadNationalId);
+    household->addAction(QStringLiteral("حذف  سرپرست و خانواده"), this, &TPerson_F::DeleteHousehold);
+    household->addAction(QStringLiteral("فعال نمودن وضعیت سرپرست و خانواده"), this,
+                         &TPerson_F::ActivateHousehold);
+    household->addAction(QStringLiteral("غیرفعال نمودن وضعیت سرپرست و خانواده"), this,
+                         &TPerson_F::DeactivateHousehold);
     menu->addAction(QStringLiteral("لیست افراد با وضعت فعال"), this, [this] { ShowActivePersons(true); });
     menu->addAction(QStringLiteral("لیست افراد با وضعت غیر فعال"), this,
                     [this] { ShowActivePersons(false); });
@@ -1003,6 +1020,69 @@ void TPerson_F::afterListChange()
                                                           QItemSelectionModel::Rows);
     else if (!m_dm->isInsertingOrEditing())
         showNobody();
+}
+
+// ---- household commands --------------------------------------------------------------------
+
+// The household commands work on a head; others are refused with `message`.
+bool TPerson_F::currentIsHead(const QString& message)
+{
+    const QVariant relation = m_dm->value(QStringLiteral("code_relation"));
+    if (m_dm->value(QStringLiteral("code_person")).toLongLong() != 0 && !relation.isNull() &&
+        relation.toInt() == 0)
+        return true;
+    Prompt::info(message);
+    return false;
+}
+
+void TPerson_F::ChangeHouseholdLocation()
+{
+    if (currentIsHead(PersonHousehold::kNotHead))
+        OpenChangeLocation(*m_dm, this,
+                           findChild<QComboBox*>(QStringLiteral("DBLCB_name_location"))->currentText(),
+                           m_edits.value(QStringLiteral("national_id"))->text());
+}
+
+void TPerson_F::ChangeHouseholdCompany()
+{
+    if (currentIsHead(PersonHousehold::kNotHead))
+        OpenChangeCompany(*m_dm, this,
+                          findChild<QComboBox*>(QStringLiteral("DBLCB_Name_company"))->currentText(),
+                          m_edits.value(QStringLiteral("national_id"))->text());
+}
+
+void TPerson_F::ChangeHeadNationalId()
+{
+    if (currentIsHead(PersonHousehold::kNotHead))
+        OpenChangeNationalId(*m_dm, this, m_dm->text(QStringLiteral("national_id")),
+                             m_dm->text(QStringLiteral("name_person")));
+}
+
+void TPerson_F::DeactivateHousehold()
+{
+    if (!hasAdminRight()) {
+        Prompt::info(QStringLiteral(" No Permission "));
+        return;
+    }
+    if (currentIsHead(PersonHousehold::kNotHead))
+        OpenDeactivateHousehold(*m_dm, this, m_edits.value(QStringLiteral("national_id"))->text());
+}
+
+void TPerson_F::ActivateHousehold()
+{
+    if (m_dm->isInsertingOrEditing())
+        return;
+    const QSqlRecord head = m_dm->current();
+    if (PersonHousehold::ActivateHousehold(head) >= 0)
+        HouseholdChanges::RequeryPersonListAt(*m_dm, head.value(QStringLiteral("up_national_id")).toString());
+}
+
+void TPerson_F::DeleteHousehold()
+{
+    if (m_dm->isInsertingOrEditing())
+        return;
+    if (PersonHousehold::DeleteHousehold(m_dm->current()) >= 0)
+        m_dm->RefreshPersonList();
 }
 
 // The navigator's steps: kFirstRow, kLastRow, or a number of rows to move by.

@@ -81,6 +81,14 @@ public:
     void ActivateListed();
     void DeactivateListed();
 
+    // The household commands: the current person must be a head.
+    void ChangeHouseholdLocation();
+    void ChangeHouseholdCompany();
+    void ChangeHeadNationalId();
+    void DeactivateHousehold();
+    void ActivateHousehold();
+    void DeleteHousehold();
+
     // The detail commands.
     void AddPerson();
     void EditPerson();
@@ -116,6 +124,7 @@ private:
     void listScrolled(int value);
     void moveCurrentRow(int move);
     void showAudit();
+    bool currentIsHead(const QString& message);
     void showCurrent();
     void showNobody();
     void currentRowChanged();
