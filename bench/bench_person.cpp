@@ -9,8 +9,8 @@
 // ZZ_TEST_PGPORT (or reuses --database), fills it with demo persons, logs in as
 // the administrator without the login window and times the real window.
 
-#include <BenchDatabase.h>
 #include <Application.h>
+#include <BenchDatabase.h>
 #include <Database.h>
 #include <Prompt.h>
 #include <SessionState.h>
@@ -44,8 +44,12 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("persons"), QStringLiteral("Persons to generate."), QStringLiteral("n"),
                       QStringLiteral("1000000")});
-    parser.addOption({QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption(
+        {QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption(
+        {QStringLiteral("keep"), QStringLiteral("Keep the scratch database for later runs (--database).")});
     parser.process(app);
     if (!bench::serverNamed())
         return 2;
@@ -100,8 +104,8 @@ int main(int argc, char** argv)
         commonRows = grid ? grid->model()->rowCount() : -1;
         delete window;
     }
-    out << "register                       " << Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toLongLong()
-        << " persons\n"
+    out << "register                       "
+        << Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toLongLong() << " persons\n"
         << "open the person window         median " << median(opening) << " ms (goal: 300 ms)\n"
         << "search a national id           median " << median(selectiveSearch) << " ms, " << selectiveRows
         << " rows shown (goal: 70 ms)\n"
@@ -109,9 +113,11 @@ int main(int argc, char** argv)
         << commonRows << " rows shown (goal: 300 ms)\n"
         << Qt::flush;
 
-    if (scratch)
+    if (scratch && !parser.isSet(QStringLiteral("keep"))) {
         bench::dropScratchDatabase(database);
-    else
+    } else {
+        out << "database kept: " << database << '\n' << Qt::flush;
         Db::closeShared();
+    }
     return 0;
 }

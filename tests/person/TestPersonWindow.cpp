@@ -7,6 +7,8 @@
 #include <FileDialogs.h>
 #include <GridLayoutFile.h>
 #include <ModuleRegistry.h>
+#include <PersonGroups.h>
+#include <PersonHousehold.h>
 #include <PersonWindows.h>
 #include <Prompt.h>
 #include <SessionLookups.h>
@@ -14,6 +16,7 @@
 #include <Shell.h>
 #include <TPerson_F.h>
 #include <TPerson_FDM.h>
+#include <WidgetDriver.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +30,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -36,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace zz;
 
@@ -87,10 +92,7 @@ QList<qint64> gridCodes(TPerson_F& w)
 
 template <typename T> T* child(QWidget& w, const char* name)
 {
-    T* c = w.findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
+    return test::child<T>(&w, QLatin1String(name));
 }
 
 void choose(QComboBox* box, int key)
@@ -582,6 +584,78 @@ private slots:
             Prompt::ask(QString());
     }
 
+    // The household commands of the list's menu: a head is needed; the
+    // windows open with the head's values; activation and deletion work on
+    // the whole household and the list follows.
+    void householdCommandsFromTheMenu()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES (7, 'HQ')"));
+        SessionLookups::instance().openCodeTables();
+        Db::exec(QStringLiteral(
+            "INSERT INTO person (code_person, name_person, national_id, up_national_id, up_code_person, "
+            "code_relation, code_location, active) VALUES "
+            "(100, 'Head One', '1111111111', '1111111111', 100, 0, 7, 0),"
+            "(101, 'Child One', '1111111112', '1111111111', 100, 2, 7, 0),"
+            "(102, 'Head Two', '2222222222', '2222222222', 102, 0, 7, 0)"));
+        setRights(true, true);
+        TPerson_F w;
+        auto* household = child<QMenu>(w, "PM_household");
+        QCOMPARE(household->title(), QStringLiteral("تغییرات  اطلاعات"));
+        auto entry = [household](const char* caption) {
+            for (QAction* a : household->actions())
+                if (a->text() == QString::fromUtf8(caption))
+                    return a;
+            qFatal("no entry %s", caption);
+        };
+        auto showPerson = [&w](qint64 code) {
+            w.SearchByCode(QString::number(code));
+            QCOMPARE(w.dataModule().value(QStringLiteral("code_person")).toLongLong(), code);
+        };
+
+        // A dependant is refused by every command.
+        showPerson(101);
+        Prompt::clearShown();
+        entry("تغییر محل خدمت سرپرست و خانواده")->trigger();
+        entry("تغییر کد ملی سرپرست و خانواده")->trigger();
+        QCOMPARE(Prompt::shown(), QStringList(2, PersonHousehold::kNotHead));
+
+        // A head: the workplace window shows its workplace and number.
+        showPerson(100);
+        const auto seen = test::onModal(this, QStringLiteral("TfrmChngLocation"), [](QWidget* d) {
+            QCOMPARE(child<QLabel>(*d, "lblLocation")->text(), QStringLiteral("HQ"));
+            QCOMPARE(child<QLabel>(*d, "lblNationalID")->text(), QStringLiteral("1111111111"));
+            QTest::mouseClick(child<QPushButton>(*d, "btncancel"), Qt::LeftButton);
+        });
+        entry("تغییر محل خدمت سرپرست و خانواده")->trigger();
+        QVERIFY(*seen);
+
+        // Activation: the head and its dependant, not the other household.
+        Prompt::clearShown();
+        Prompt::queueAnswers({true});
+        entry("فعال نمودن وضعیت سرپرست و خانواده")->trigger();
+        QCOMPARE(Prompt::shown().last(), PersonHousehold::kActivated);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT string_agg(code_person::text, ',' ORDER BY code_person) "
+                                           "FROM person WHERE active = 1 AND code_person >= 100"))
+                     .toString(),
+                 QStringLiteral("100,101"));
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_person")).toLongLong(), 100);
+
+        // Deletion needs ab_del; then the household goes and the list follows.
+        Prompt::clearShown();
+        entry("حذف  سرپرست و خانواده")->trigger();
+        QCOMPARE(Prompt::shown(), QStringList{QStringLiteral(" No Permission  ")});
+        Db::exec(QStringLiteral("UPDATE person_access SET ab_del = 1 WHERE code_person = ?"),
+                 {session().UserCode});
+        entry("حذف  سرپرست و خانواده")->trigger();
+        QCOMPARE(Prompt::shown().last(), PersonHousehold::kDeleted);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT string_agg(code_person::text, ',' ORDER BY code_person) "
+                                           "FROM person WHERE code_person >= 100"))
+                     .toString(),
+                 QStringLiteral("102"));
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 0); // the list by code 100 is empty now
+    }
+
     void enterMovesAlongTheDetailPage()
     {
         TPerson_F w;
@@ -621,6 +695,97 @@ private slots:
         relation->setFocus();
         QTest::keyClick(relation, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_Search_St_Person"));
+    }
+
+    void enterAroundTheWorkplace()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES (7, 'HQ')"));
+        SessionLookups::instance().openCodeTables();
+        TPerson_F w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+
+        auto* status = child<QComboBox>(w, "DBLCB_name_Work_Status");
+        status->setFocus();
+        QTest::keyClick(status, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_Search_Name_Location"));
+
+        // The code box takes no typing: a key leads to the company list.
+        auto* code = child<QLineEdit>(w, "DBE_code_location");
+        const QString before = code->text();
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_5);
+        QCOMPARE(code->text(), before);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DBLCB_Name_company"));
+
+        // Enter: to the workplace list while the code is not the list's, else to the company list.
+        auto* places = child<QComboBox>(w, "DBLCB_name_location");
+        code->setText(QStringLiteral("7"));
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(places));
+        choose(places, 7);
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DBLCB_Name_company"));
+    }
+
+    void navigatorAuditBoxesAndGroup()
+    {
+        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id) VALUES "
+                                "(77, 'Clerk Seventy', '0000000077')"));
+        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id, ins_code_person, "
+                                "ins_time, edi_code_person, edi_time) SELECT 100 + g, 'P' || g, "
+                                "lpad((100 + g)::text, 10, '0'), 77, '2026-03-21 09:30:00', NULL, NULL "
+                                "FROM generate_series(1, 3) g"));
+        PersonGroups::addGroup(QStringLiteral("کارمندان"));
+        PersonGroups::addSubGroup(1, QStringLiteral("رسمی"));
+        SessionLookups::instance().openCodeTables();
+        TPerson_F w;
+        w.show();
+        auto* grid = child<QTableView>(w, "DBG_person");
+        auto code = [&w] { return w.dataModule().value(QStringLiteral("code_person")).toLongLong(); };
+        QCOMPARE(code(), 103); // the newest first
+
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Last"), Qt::LeftButton);
+        QCOMPARE(code(), 1);
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Prior"), Qt::LeftButton);
+        QCOMPARE(code(), 77);
+        QTest::mouseClick(child<QToolButton>(w, "DBN_First"), Qt::LeftButton);
+        QCOMPARE(code(), 103);
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Prior"), Qt::LeftButton);
+        QCOMPARE(code(), 103); // nothing before the first
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Next"), Qt::LeftButton);
+        QCOMPARE(code(), 102);
+        QCOMPARE(grid->currentIndex().row(), 1);
+
+        // Who added the person and when; nobody changed it yet.
+        QCOMPARE(child<QLineEdit>(w, "DBE_Ins_opr_name_person")->text(), QStringLiteral("Clerk Seventy"));
+        QCOMPARE(child<QLineEdit>(w, "DBE_ins_time")->text(), QStringLiteral("1405/01/01 09:30:00"));
+        QCOMPARE(child<QLineEdit>(w, "DBE_Edit_Opr_Name_Person")->text(), QString());
+
+        Db::exec(QStringLiteral("UPDATE person_access SET ab_edit = 1 WHERE code_person = ?"),
+                 {session().UserCode});
+        // While the person is changed the navigator stays, and the group
+        // button puts the chosen group and sub-group into the person.
+        QTest::mouseClick(child<QPushButton>(w, "BB_Edit"), Qt::LeftButton);
+        QVERIFY(w.dataModule().isInsertingOrEditing());
+        QTest::mouseClick(child<QToolButton>(w, "DBN_Next"), Qt::LeftButton);
+        QCOMPARE(code(), 102);
+        const auto seen = test::onModal(this, QStringLiteral("TPerson_Group_F"), [](QWidget* g) {
+            auto* subs = child<QTableView>(*g, "DBG_QP_sub_group");
+            subs->setFocus();
+            QTest::keyClick(subs, Qt::Key_Return);
+        });
+        QTest::mouseClick(child<QPushButton>(w, "BB_Person_Group"), Qt::LeftButton);
+        QVERIFY(*seen);
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_group")).toInt(), 1);
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_sub_group")).toInt(), 1);
+        QCOMPARE(child<QComboBox>(w, "DBLCB_name_group")->currentText(), QStringLiteral("کارمندان"));
+        QCOMPARE(child<QComboBox>(w, "DBLCB_name_sub_group")->currentText(), QStringLiteral("رسمی"));
     }
 
     void pictureShownAndStoredByDoubleClick()
@@ -678,23 +843,48 @@ private slots:
         QCOMPARE(Shell::openedFolders().size(), 1);
     }
 
-    void searchLoadsOnePageOfALongList()
+    void searchReadsALongListPageByPage()
     {
-        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id, active) "
-                                "SELECT 1000 + g, 'Sara ' || g, lpad(g::text, 10, '0'), 1 "
-                                "FROM generate_series(1, 1500) g"));
+        Db::exec(
+            QStringLiteral("INSERT INTO person (code_person, name_person, national_id, active) "
+                           "SELECT 1000 + g, 'Sara ' || lpad(g::text, 4, '0'), lpad(g::text, 10, '0'), 1 "
+                           "FROM generate_series(1, 1500) g"));
         TPerson_F w;
+        w.resize(1000, 620);
+        w.show();
+        auto* grid = child<QTableView>(w, "DBG_person");
+        auto* count = child<QLabel>(w, "lblRecCount");
         typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("Sara"));
-        QCOMPARE(w.dataModule().Q_person.rowCount(), 1000);
-        QVERIFY(!w.dataModule().Q_person.canFetchMore());
-        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("1000+"));
-        // The standard list: the 100 newest.
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 200);
+        QCOMPARE(count->text(), QStringLiteral("200+"));
+
+        // Scrolling to the end reads the next page in the same order; the
+        // current row stays.
+        const QModelIndex current = grid->model()->index(3, grid->currentIndex().column());
+        grid->setCurrentIndex(current);
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 400);
+        QCOMPARE(count->text(), QStringLiteral("400+"));
+        QCOMPARE(grid->currentIndex().row(), 3);
+        const QList<qint64> codes = gridCodes(w);
+        QCOMPARE(codes.at(0), 1001);
+        QCOMPARE(codes.at(399), 1400);
+
+        // The end of the list: no "+" and nothing more to read.
+        while (count->text().endsWith(QLatin1Char('+')))
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QCOMPARE(count->text(), QStringLiteral("1500"));
+        QCOMPARE(gridCodes(w).last(), 2500);
+
+        // Every person, newest first, a page at a time; then the standard list: the 100 newest.
         auto* all = child<QCheckBox>(w, "chbAll");
         all->setChecked(true);
         QCOMPARE(child<QLabel>(w, "lblTitr")->text(), QStringLiteral("نمایش همه"));
-        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("1501"));
+        QCOMPARE(count->text(), QStringLiteral("500+"));
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QCOMPARE(count->text(), QStringLiteral("1000+"));
         all->setChecked(false);
-        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("100"));
+        QCOMPARE(count->text(), QStringLiteral("100"));
         QCOMPARE(gridCodes(w).first(), 2500);
     }
 

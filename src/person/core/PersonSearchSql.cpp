@@ -14,6 +14,7 @@ void appendLimit(Statement& statement, qint64 limit)
     if (limit <= 0)
         return;
     statement.sql += QStringLiteral(" LIMIT ?");
+    statement.limitParam = int(statement.params.size());
     statement.params << QVariant::fromValue(limit);
 }
 
@@ -79,6 +80,40 @@ Statement twoWords(const QString& first, const QString& second, qint64 limit)
     statement.sql += kOrder;
     appendLimit(statement, limit);
     return statement;
+}
+
+Statement newest(qint64 limit)
+{
+    return {QStringLiteral("SELECT code_person FROM person ORDER BY code_person DESC LIMIT ?"), {limit}, 0};
+}
+
+Statement byActiveState(bool active, qint64 limit)
+{
+    return {
+        QStringLiteral("SELECT code_person FROM person WHERE active = ? ORDER BY code_person DESC LIMIT ?"),
+        {active ? 1 : 0, limit},
+        1};
+}
+
+Statement byCode(int code)
+{
+    return {QStringLiteral("SELECT code_person FROM person WHERE code_person = ?"), {code}};
+}
+
+Statement byCompany(std::optional<int> company)
+{
+    return {QStringLiteral("SELECT code_person FROM person WHERE code_company = ?") + kOrder,
+            {company ? QVariant(*company) : QVariant(QMetaType(QMetaType::Int))}};
+}
+
+Statement activePersons()
+{
+    return {QStringLiteral("SELECT code_person FROM person WHERE active <> 0 ORDER BY code_person"), {}};
+}
+
+Statement nobody()
+{
+    return {QStringLiteral("SELECT code_person FROM person WHERE false"), {}};
 }
 
 std::optional<std::pair<QString, QString>> splitTwoWords(QStringView typed)

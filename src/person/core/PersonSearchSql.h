@@ -22,6 +22,9 @@ struct Statement
 {
     QString sql;
     QVariantList params;
+    // The parameter that holds the statement's LIMIT (a list read page by
+    // page raises it to show more rows); -1 when the list is not cut.
+    int limitParam = -1;
 };
 
 // The columns of the all-field search, in the order they are tested.
@@ -45,6 +48,14 @@ Statement allFields(const QString& text, qint64 limit = 0);
 
 // The two-word search: persons whose name_person holds both words.
 Statement twoWords(const QString& first, const QString& second, qint64 limit = 0);
+
+// The plain lists of the person window, each as persons' codes in list order.
+Statement newest(qint64 limit);                     // every person, newest first
+Statement byActiveState(bool active, qint64 limit); // active or inactive persons, newest first
+Statement byCode(int code);                         // the one person of that code
+Statement byCompany(std::optional<int> company);    // a company's persons by name (none without a code)
+Statement activePersons();                          // every active person, by code
+Statement nobody();                                 // an empty list
 
 // The words of the two-word search typed into the search box: with s the text
 // trimmed, when s holds a blank and is longer than two characters, the part

@@ -233,6 +233,7 @@ void TPerson_FDM::OpenStandardList()
 {
     m_listSql = kPersonListSelect + QStringLiteral(" ORDER BY p.code_person DESC LIMIT 100");
     m_listParams.clear();
+    m_listLimitParam = -1;
     RefreshPersonList();
 }
 
@@ -241,6 +242,7 @@ void TPerson_FDM::SetPersonList(const PersonSearchSql::Statement& statement)
     // The search statements select from person; keep their rows and order,
     // and add the display values.
     m_listParams = statement.params;
+    m_listLimitParam = statement.limitParam;
     m_listSql = kPersonListSelect +
                 QStringLiteral(" JOIN (SELECT s0.code_person, row_number() OVER () AS zz_ord FROM (") +
                 statement.sql + QStringLiteral(") s0) s ON s.code_person = p.code_person ORDER BY s.zz_ord");
@@ -250,6 +252,20 @@ void TPerson_FDM::SetPersonList(const PersonSearchSql::Statement& statement)
 void TPerson_FDM::RefreshPersonList()
 {
     setQuery(Q_person, m_listSql, m_listParams);
+}
+
+bool TPerson_FDM::PersonListIsCut() const
+{
+    return m_listLimitParam >= 0 && Q_person.rowCount() >= m_listParams.at(m_listLimitParam).toLongLong();
+}
+
+bool TPerson_FDM::ListMorePersons(qint64 rows)
+{
+    if (!PersonListIsCut() || rows <= 0)
+        return false;
+    m_listParams[m_listLimitParam] = m_listParams.at(m_listLimitParam).toLongLong() + rows;
+    RefreshPersonList();
+    return true;
 }
 
 void TPerson_FDM::ReadRegistrationWindow()
@@ -742,8 +758,24 @@ QString TPerson_FDM::ListPersonsByLocation(const QString& codeLocation)
                 QStringLiteral(" WHERE p.code_location = ? ORDER BY p.name_person, p.code_person");
     const auto code = wholeNumber(codeLocation);
     m_listParams = {code ? QVariant(*code) : QVariant(QMetaType::fromType<qint64>())};
+    m_listLimitParam = -1;
     RefreshPersonList();
     return QStringLiteral(" Records : ") + QString::number(Q_person.rowCount());
+}
+
+bool TPerson_FDM::RegistrationSettingHasOneRow()
+{
+    return Db::scalar(QStringLiteral("SELECT count(*) FROM sup_ins_itm_setting")).toInt() == 1;
+}
+
+void TPerson_FDM::SearchWorkplaces(const QString& text)
+{
+    const std::optional<int> code = PersonSearchSql::codeOf(text);
+    setQuery(Q_S_Name_Location,
+             QStringLiteral("SELECT * FROM service_location WHERE name_location ILIKE ? OR code_location = ?"
+                            " ORDER BY name_location"),
+             {PersonSearchSql::containsPattern(text),
+              code ? QVariant(*code) : QVariant(QMetaType(QMetaType::Int))});
 }
 
 int TPerson_FDM::ShowFamilyOf(const QString& nationalId)

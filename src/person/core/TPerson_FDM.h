@@ -110,9 +110,18 @@ public:
     void SetPersonList(const PersonSearchSql::Statement& statement);
     // Runs the current Q_person statement again.
     void RefreshPersonList();
+    // True when Q_person holds a list cut at its page size: more rows may follow.
+    bool PersonListIsCut() const;
+    // Reads `rows` more rows of a cut list (the statement runs again with a
+    // larger limit). False when the list is not cut.
+    bool ListMorePersons(qint64 rows);
     // Reads limit_date_f / limit_date_t of sup_ins_itm_setting when that table
     // holds exactly one row; otherwise the values of the last good read stay.
     void ReadRegistrationWindow();
+    // True when sup_ins_itm_setting holds exactly one row (the window warns otherwise).
+    static bool RegistrationSettingHasOneRow();
+    // Q_S_Name_Location = workplaces whose name holds the text, or whose code it is, by name.
+    void SearchWorkplaces(const QString& text);
     static QString RegistrationStart();
     static QString RegistrationEnd();
 
@@ -220,6 +229,7 @@ private:
     QString m_headInsNum;
     QString m_listSql;
     QVariantList m_listParams;
+    int m_listLimitParam = -1; // index of the LIMIT value in m_listParams, -1: not cut
 };
 
 } // namespace zz

@@ -8,8 +8,13 @@
 #include <EnterChain.h>
 #include <FileDialogs.h>
 #include <GridLayoutFile.h>
+#include <HouseholdChanges.h>
+#include <HouseholdWindows.h>
+#include <Mastdata.h>
 #include <PersonGroups.h>
+#include <PersonHousehold.h>
 #include <PersonImage.h>
+#include <PersonNames.h>
 #include <PersonSearchSql.h>
 #include <Prompt.h>
 #include <Rights.h>
@@ -26,6 +31,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,30 +45,39 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 namespace zz {
 
 namespace {
 
-// Rows of a search list that are loaded at once; the row count says when the
-// list was cut there.
-constexpr qint64 kSearchRows = 1000;
-// Rows of the all, active and inactive lists that are loaded at once.
-constexpr qint64 kListRows = 5000;
+// Rows of a search list read at once; scrolling to the end of a cut list
+// reads the next page. The row count says when a list was cut.
+constexpr qint64 kSearchRows = 200;
+// Rows of the all, active and inactive lists read at once.
+constexpr qint64 kListRows = 500;
+
+// The navigator's jumps to the ends of the list.
+constexpr int kFirstRow = std::numeric_limits<int>::min();
+constexpr int kLastRow = std::numeric_limits<int>::max();
 
 const QString kNoPermission = QStringLiteral(" No Permission  ");
 const QString kStandardTitle = QStringLiteral("نمایش 100 نفر آخر لیست ");
@@ -307,7 +322,7 @@ TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
     m_dm->Open();
     // The data module keeps the last good registration window; the clerk is
     // told when the setting table does not hold exactly one row.
-    if (Db::scalar(QStringLiteral("SELECT count(*) FROM sup_ins_itm_setting")).toInt() != 1)
+    if (!m_dm->RegistrationSettingHasOneRow())
         Prompt::info(QStringLiteral("Record Count sup_ins_itm_setting <> 1  "));
 
     auto* layout = new QVBoxLayout(this);
@@ -440,6 +455,8 @@ void TPerson_F::buildListPage(QWidget* page)
     add->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(add);
     QAction* sms = menu->addAction(QStringLiteral("SMS"), this, &TPerson_F::SendSms);
+    QMenu* exports = menu->addMenu(QStringLiteral("Export"));
+    exports->addAction(QStringLiteral("Exprot Mobile Contact"), this, &TPerson_F::ExportMobileContacts);
     sms->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     sms->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(sms);
@@ -448,21 +465,31 @@ void TPerson_F::buildListPage(QWidget* page)
                              m_dm->ExportPersonListModel());
     });
     menu->addAction(QStringLiteral("Export All To Excel"), this, &TPerson_F::ExportActivePersons);
-    menu->addAction(QStringLiteral("Exprot Mobile Contact"), this, &TPerson_F::ExportMobileContacts);
     menu->addAction(QStringLiteral("Active"), this, &TPerson_F::ActivateListed);
     menu->addAction(QStringLiteral("DeActive"), this, &TPerson_F::DeactivateListed);
     menu->addAction(QStringLiteral("search Company"), this, [this] {
         const std::optional<int> company = PersonSearchSql::codeOf(E_Search_Code_Person->text());
         if (E_Search_Code_Person->text().trimmed().isEmpty())
             return;
-        m_dm->SetPersonList(
-            {QStringLiteral("SELECT code_person FROM person WHERE code_company = ? ORDER BY name_person"),
-             {company ? QVariant(*company) : QVariant()}});
+        m_dm->SetPersonList(PersonSearchSql::byCompany(company));
         setWindowTitle(QStringLiteral(" Records : ") + QString::number(m_dm->Q_person.rowCount()));
     });
     menu->addAction(QStringLiteral("Search Code Location"), this, [this] {
         setWindowTitle(m_dm->ListPersonsByLocation(E_Search_Code_Person->text().trimmed()));
     });
+    QMenu* household = menu->addMenu(QStringLiteral("تغییرات  اطلاعات"));
+    household->setObjectName(QStringLiteral("PM_household"));
+    household->addAction(QStringLiteral("تغییر محل خدمت سرپرست و خانواده"), this,
+                         &TPerson_F::ChangeHouseholdLocation);
+    household->addAction(QStringLiteral("تغییر شرکت سرپرست و خانواده"), this,
+                         &TPerson_F::ChangeHouseholdCompany);
+    household->addAction(QStringLiteral("تغییر کد ملی سرپرست و خانواده"), this,
+                         &TPerson_F::ChangeHeadNationalId);
+    household->addAction(QStringLiteral("حذف  سرپرست و خانواده"), this, &TPerson_F::DeleteHousehold);
+    household->addAction(QStringLiteral("فعال نمودن وضعیت سرپرست و خانواده"), this,
+                         &TPerson_F::ActivateHousehold);
+    household->addAction(QStringLiteral("غیرفعال نمودن وضعیت سرپرست و خانواده"), this,
+                         &TPerson_F::DeactivateHousehold);
     menu->addAction(QStringLiteral("لیست افراد با وضعت فعال"), this, [this] { ShowActivePersons(true); });
     menu->addAction(QStringLiteral("لیست افراد با وضعت غیر فعال"), this,
                     [this] { ShowActivePersons(false); });
@@ -493,6 +520,7 @@ void TPerson_F::buildListPage(QWidget* page)
             ShowStandardList();
     });
     connect(DBG_person->horizontalHeader(), &QHeaderView::sectionClicked, this, &TPerson_F::SortByColumn);
+    connect(DBG_person->verticalScrollBar(), &QScrollBar::valueChanged, this, &TPerson_F::listScrolled);
     connect(DBG_person->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TPerson_F::currentRowChanged);
     connect(DBG_person, &QTableView::doubleClicked, this, [this] { PC_person->setCurrentWidget(TS_Detail); });
@@ -618,6 +646,20 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     DBE_up_INs_num->setMaxLength(10);
     place(QStringLiteral("شماره بیمه سرپرست"), DBE_up_INs_num);
 
+    // Who added and who last changed the person, and when (read-only).
+    const std::pair<const char*, const char*> audit[] = {{"DBE_Ins_opr_name_person", "کاربر ثبت کننده :"},
+                                                         {"DBE_ins_time", ""},
+                                                         {"DBE_Edit_Opr_Name_Person", "کاربر ویرایش کننده :"},
+                                                         {"DBE_edi_time", ""}};
+    for (const auto& [name, caption] : audit) {
+        auto* box = new QLineEdit(page);
+        box->setObjectName(QLatin1String(name));
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        m_auditBoxes.append(box);
+        place(QString::fromUtf8(caption), box);
+    }
+
     E_Search_Name_Location = new QLineEdit(page);
     E_Search_Name_Location->setObjectName(QStringLiteral("E_Search_Name_Location"));
     E_Search_Name_Location->installEventFilter(this);
@@ -674,6 +716,26 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
                          {"BB_Edit", "Edit", "Edit F7", &TPerson_F::EditPerson, Qt::Key_F7},
                          {"BB_Save", "Save", "Save F8", &TPerson_F::SavePerson, Qt::Key_F8},
                          {"BB_Cancel", "Cancel", "Cancel F9", &TPerson_F::CancelPerson, Qt::Key_F9}};
+    // The record navigator: first, previous, next and last person of the list.
+    auto* navigator = new QWidget(page);
+    navigator->setObjectName(QStringLiteral("DBN_person"));
+    auto* steps = new QHBoxLayout(navigator);
+    steps->setContentsMargins(0, 0, 0, 0);
+    steps->setSpacing(1);
+    const std::pair<const char*, int> moves[] = {
+        {"DBN_First", kFirstRow}, {"DBN_Prior", -1}, {"DBN_Next", 1}, {"DBN_Last", kLastRow}};
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+                                            QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    for (int k = 0; k < 4; ++k) {
+        auto* step = new QToolButton(navigator);
+        step->setObjectName(QLatin1String(moves[k].first));
+        step->setIcon(style()->standardIcon(icons[k]));
+        step->setFocusPolicy(Qt::NoFocus);
+        const int move = moves[k].second;
+        connect(step, &QToolButton::clicked, this, [this, move] { moveCurrentRow(move); });
+        steps->addWidget(step);
+    }
+    buttons->addWidget(navigator);
     for (const Button& b : bs) {
         auto* btn = new QPushButton(QLatin1String(b.caption), page);
         btn->setObjectName(QLatin1String(b.name));
@@ -751,6 +813,18 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     m_chain->add({edit("up_code_person"), edit("up_national_id"), edit("ins_num"), edit("acc_num"),
                   list("DBLCB_name_Work_Status"), list("DBLCB_name_location"), list("DBLCB_Name_company")});
     m_chain->jump(list("DBLCB_Name_company"), list("DBLCB_name_Work_Status"));
+    m_chain->jump(list("DBLCB_name_Work_Status"), E_Search_Name_Location);
+    // The workplace code box: Enter leads to the workplace list when the
+    // typed code is not the list's, else to the company list.
+    m_chain->jump(edit("code_location"), [this, list] {
+        auto* places = static_cast<QComboBox*>(list("DBLCB_name_location"));
+        const QString typed = m_edits.value(QStringLiteral("code_location"))->text().trimmed();
+        const QString listed = places->currentIndex() >= 0 ? places->currentData().toString() : QString();
+        return typed != listed ? list("DBLCB_name_location") : list("DBLCB_Name_company");
+    });
+    for (QLineEdit* box : std::as_const(m_auditBoxes))
+        m_chain->jump(box, DBM_description);
+    edit("code_location")->installEventFilter(this);
     m_chain->jump(edit("economical_id"), edit("mobil"));
     m_chain->jump(edit("tel"), edit("fax"));
     m_chain->jump(edit("fax"), edit("birthdate"));
@@ -933,9 +1007,11 @@ void TPerson_F::afterListChange()
     const int rows = m_dm->Q_person.rowCount();
     QString count = QString::number(rows);
     // A list cut at its page size says so.
-    if (rows == kSearchRows || rows == kListRows)
+    if (m_dm->PersonListIsCut())
         count += QStringLiteral("+");
     lblRecCount->setText(count);
+    if (m_listingMore)
+        return;
     // The first row becomes current (the header may not be laid out yet, so
     // the index is set directly).
     if (m_list->rowCount() > 0)
@@ -944,6 +1020,106 @@ void TPerson_F::afterListChange()
                                                           QItemSelectionModel::Rows);
     else if (!m_dm->isInsertingOrEditing())
         showNobody();
+}
+
+// ---- household commands --------------------------------------------------------------------
+
+// The household commands work on a head; others are refused with `message`.
+bool TPerson_F::currentIsHead(const QString& message)
+{
+    const QVariant relation = m_dm->value(QStringLiteral("code_relation"));
+    if (m_dm->value(QStringLiteral("code_person")).toLongLong() != 0 && !relation.isNull() &&
+        relation.toInt() == 0)
+        return true;
+    Prompt::info(message);
+    return false;
+}
+
+void TPerson_F::ChangeHouseholdLocation()
+{
+    if (currentIsHead(PersonHousehold::kNotHead))
+        OpenChangeLocation(*m_dm, this,
+                           findChild<QComboBox*>(QStringLiteral("DBLCB_name_location"))->currentText(),
+                           m_edits.value(QStringLiteral("national_id"))->text());
+}
+
+void TPerson_F::ChangeHouseholdCompany()
+{
+    if (currentIsHead(PersonHousehold::kNotHead))
+        OpenChangeCompany(*m_dm, this,
+                          findChild<QComboBox*>(QStringLiteral("DBLCB_Name_company"))->currentText(),
+                          m_edits.value(QStringLiteral("national_id"))->text());
+}
+
+void TPerson_F::ChangeHeadNationalId()
+{
+    if (currentIsHead(PersonHousehold::kNotHead))
+        OpenChangeNationalId(*m_dm, this, m_dm->text(QStringLiteral("national_id")),
+                             m_dm->text(QStringLiteral("name_person")));
+}
+
+void TPerson_F::DeactivateHousehold()
+{
+    if (!hasAdminRight()) {
+        Prompt::info(QStringLiteral(" No Permission "));
+        return;
+    }
+    if (currentIsHead(PersonHousehold::kNotHead))
+        OpenDeactivateHousehold(*m_dm, this, m_edits.value(QStringLiteral("national_id"))->text());
+}
+
+void TPerson_F::ActivateHousehold()
+{
+    if (m_dm->isInsertingOrEditing())
+        return;
+    const QSqlRecord head = m_dm->current();
+    if (PersonHousehold::ActivateHousehold(head) >= 0)
+        HouseholdChanges::RequeryPersonListAt(*m_dm, head.value(QStringLiteral("up_national_id")).toString());
+}
+
+void TPerson_F::DeleteHousehold()
+{
+    if (m_dm->isInsertingOrEditing())
+        return;
+    if (PersonHousehold::DeleteHousehold(m_dm->current()) >= 0)
+        m_dm->RefreshPersonList();
+}
+
+// The navigator's steps: kFirstRow, kLastRow, or a number of rows to move by.
+// Moving is refused while the person is being added or changed.
+void TPerson_F::moveCurrentRow(int move)
+{
+    const int rows = m_list->rowCount();
+    if (rows == 0 || m_dm->isInsertingOrEditing())
+        return;
+    const int now = DBG_person->currentIndex().row();
+    int row = move == kFirstRow ? 0 : move == kLastRow ? rows - 1 : std::clamp(now + move, 0, rows - 1);
+    if (row == now)
+        return;
+    const int column = std::max(0, DBG_person->currentIndex().column());
+    DBG_person->selectionModel()->setCurrentIndex(
+        m_list->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBG_person->scrollTo(m_list->index(row, column));
+}
+
+// Scrolling to the end of a cut list reads its next page; the current row and
+// the scroll position stay where they were.
+void TPerson_F::listScrolled(int value)
+{
+    if (m_listingMore || value < DBG_person->verticalScrollBar()->maximum() || !m_dm->PersonListIsCut() ||
+        m_dm->isInsertingOrEditing())
+        return;
+    const QModelIndex current = DBG_person->currentIndex();
+    m_listingMore = true;
+    const bool more = m_dm->ListMorePersons(m_dm->Q_person.rowCount() >= kListRows ? kListRows : kSearchRows);
+    m_listingMore = false;
+    if (!more)
+        return;
+    if (current.isValid())
+        DBG_person->selectionModel()->setCurrentIndex(m_list->index(current.row(), current.column()),
+                                                      QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    DBG_person->verticalScrollBar()->setValue(value);
 }
 
 void TPerson_F::ShowStandardList()
@@ -955,16 +1131,13 @@ void TPerson_F::ShowStandardList()
 void TPerson_F::ShowAllPersons()
 {
     // Every person, newest first; the rows are read from the server page by page.
-    m_dm->SetPersonList(
-        {QStringLiteral("SELECT code_person FROM person ORDER BY code_person DESC LIMIT ?"), {kListRows}});
+    m_dm->SetPersonList(PersonSearchSql::newest(kListRows));
     lblTitr->setText(chbAll->text());
 }
 
 void TPerson_F::ShowActivePersons(bool active)
 {
-    m_dm->SetPersonList(
-        {QStringLiteral("SELECT code_person FROM person WHERE active = ? ORDER BY code_person DESC LIMIT ?"),
-         {active ? 1 : 0, kListRows}});
+    m_dm->SetPersonList(PersonSearchSql::byActiveState(active, kListRows));
     lblTitr->setText(active ? QStringLiteral("لیست افراد با وضعت فعال")
                             : QStringLiteral("لیست افراد با وضعت غیر فعال"));
 }
@@ -979,7 +1152,7 @@ void TPerson_F::SearchByCode(const QString& text)
     const std::optional<int> code = PersonSearchSql::codeOf(text);
     if (!code)
         return;
-    m_dm->SetPersonList({QStringLiteral("SELECT code_person FROM person WHERE code_person = ?"), {*code}});
+    m_dm->SetPersonList(PersonSearchSql::byCode(*code));
 }
 
 // Attendance mode: the typed text names one person, who is recorded as come
@@ -998,7 +1171,7 @@ void TPerson_F::RecordAttendanceOfTyped()
         E_Search_Person->clear();
     }
     E_Search_Person->setFocus();
-    m_dm->SetPersonList({QStringLiteral("SELECT code_person FROM person WHERE false"), {}});
+    m_dm->SetPersonList(PersonSearchSql::nobody());
 }
 
 void TPerson_F::searchTextChanged(const QString& text)
@@ -1013,8 +1186,7 @@ void TPerson_F::searchTextChanged(const QString& text)
 
 void TPerson_F::ExportActivePersons()
 {
-    m_dm->SetPersonList(
-        {QStringLiteral("SELECT code_person FROM person WHERE active <> 0 ORDER BY code_person"), {}});
+    m_dm->SetPersonList(PersonSearchSql::activePersons());
     while (m_dm->Q_person.canFetchMore())
         m_dm->Q_person.fetchMore();
     Prompt::info(QStringLiteral(" تعداد پرسنل فعال جهت  خروج به اگسل  ") +
@@ -1101,6 +1273,7 @@ void TPerson_F::showCurrent()
     if (DBM_description->toPlainText() != m_dm->text(QStringLiteral("description")))
         DBM_description->setPlainText(m_dm->text(QStringLiteral("description")));
     DBE_up_INs_num->setText(m_dm->headInsNum());
+    showAudit();
     const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
     if (code != m_imageOf) {
         m_imageOf = code;
@@ -1111,6 +1284,23 @@ void TPerson_F::showCurrent()
     }
     setEditable(m_dm->isInsertingOrEditing());
     m_loading = false;
+}
+
+void TPerson_F::showAudit()
+{
+    auto timeText = [this](const char* column) {
+        const QDateTime t = m_dm->value(QLatin1String(column)).toDateTime();
+        return t.isValid() ? Tmastdata::sdate(t) + QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"))
+                           : QString();
+    };
+    auto nameOf = [this](const char* column) {
+        const qint64 code = m_dm->value(QLatin1String(column)).toLongLong();
+        return code != 0 ? PersonNames::name(code) : QString();
+    };
+    const QString texts[] = {nameOf("ins_code_person"), timeText("ins_time"), nameOf("edi_code_person"),
+                             timeText("edi_time")};
+    for (int k = 0; k < m_auditBoxes.size(); ++k)
+        m_auditBoxes.at(k)->setText(texts[k]);
 }
 
 // An empty list: the detail page shows no person.
@@ -1125,6 +1315,8 @@ void TPerson_F::showNobody()
     DBM_description->clear();
     DBM_description_2->clear();
     DBE_up_INs_num->clear();
+    for (QLineEdit* box : std::as_const(m_auditBoxes))
+        box->clear();
     person_image->hide();
     m_imageOf = 0;
     setEditable(false);
@@ -1280,11 +1472,7 @@ void TPerson_F::locationSearchChanged()
     DBG_S_Name_Location->setGeometry(0, 0, 531, 380);
     DBG_S_Name_Location->show();
     DBG_S_Name_Location->raise();
-    const std::optional<int> code = PersonSearchSql::codeOf(t);
-    m_dm->Q_S_Name_Location.setQuery(Db::exec(
-        QStringLiteral("SELECT * FROM service_location WHERE name_location "
-                       "ILIKE ? OR code_location = ? ORDER BY name_location"),
-        {PersonSearchSql::containsPattern(t), code ? QVariant(*code) : QVariant(QMetaType(QMetaType::Int))}));
+    m_dm->SearchWorkplaces(t);
     if (m_dm->Q_S_Name_Location.rowCount() > 0)
         DBG_S_Name_Location->selectRow(0);
 }
@@ -1387,6 +1575,12 @@ bool TPerson_F::eventFilter(QObject* watched, QEvent* event)
         return true;
     } else if (watched == DBG_S_Name_Location && (enter || key == Qt::Key_Escape)) {
         pickLocation();
+        return true;
+    } else if (watched == m_edits.value(QStringLiteral("code_location")) && !enter &&
+               !static_cast<QKeyEvent*>(event)->text().isEmpty() && key != Qt::Key_Escape &&
+               key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+        // The code comes from the workplace search or list, not from typing.
+        findChild<QComboBox*>(QStringLiteral("DBLCB_Name_company"))->setFocus();
         return true;
     } else if (watched == DBG_PS && (enter || key == Qt::Key_Escape)) {
         pickHead();

@@ -81,6 +81,14 @@ public:
     void ActivateListed();
     void DeactivateListed();
 
+    // The household commands: the current person must be a head.
+    void ChangeHouseholdLocation();
+    void ChangeHouseholdCompany();
+    void ChangeHeadNationalId();
+    void DeactivateHousehold();
+    void ActivateHousehold();
+    void DeleteHousehold();
+
     // The detail commands.
     void AddPerson();
     void EditPerson();
@@ -113,6 +121,10 @@ private:
     void setupListColumns();
     QWidget* placed();
     void afterListChange();
+    void listScrolled(int value);
+    void moveCurrentRow(int move);
+    void showAudit();
+    bool currentIsHead(const QString& message);
     void showCurrent();
     void showNobody();
     void currentRowChanged();
@@ -127,6 +139,8 @@ private:
 
     TPerson_FDM* m_dm = nullptr;
     PersonListModel* m_list = nullptr;
+    QList<QLineEdit*> m_auditBoxes; // added by, added at, changed by, changed at
+    bool m_listingMore = false;     // reading the next page of a cut list
     EnterChain* m_chain = nullptr;
     bool m_loading = false;
     bool m_savedLayout = false;
