@@ -9,25 +9,26 @@
 namespace zz::test::reports {
 
 inline constexpr int kGroup = 90;
-inline constexpr int kPersonsReport = 9001; // type 1 with SELF_WHERE
-inline constexpr int kPlainReport = 9002;   // type 1 without sort keys
+inline constexpr int kPersonsReport = 9001;   // type 1 with SELF_WHERE
+inline constexpr int kPlainReport = 9002;     // type 1 without sort keys
 inline constexpr int kStatementReport = 9003; // type 2
 
 // Condition rows of kPersonsReport by kind.
-inline constexpr int kNameStarts = 31;   // kind 7, p.lname ^@
+inline constexpr int kNameStarts = 31;     // kind 7, p.lname ^@
 inline constexpr int kRegisteredFrom = 32; // kind 3, p.sdate >=
-inline constexpr int kWorkplaces = 33;   // kind 5, p.code_location IN
-inline constexpr int kActive = 34;       // kind 6, p.active =
-inline constexpr int kCode = 35;         // kind 1, p.code_person =
-inline constexpr int kRelation = 36;     // kind 2, p.code_relation =
-inline constexpr int kTime = 37;         // kind 4
+inline constexpr int kWorkplaces = 33;     // kind 5, p.code_location IN
+inline constexpr int kActive = 34;         // kind 6, p.active =
+inline constexpr int kCode = 35;           // kind 1, p.code_person =
+inline constexpr int kRelation = 36;       // kind 2, p.code_relation =
+inline constexpr int kTime = 37;           // kind 4
 
 inline void person(int code, const QString& name, const QString& lname, int location, const QString& sdate,
                    int active = 1, int relation = 0)
 {
-    Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, lname, code_location, sdate, active, "
-                            "code_relation) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-             {code, name, lname, location, sdate, active, relation});
+    Db::exec(
+        QStringLiteral("INSERT INTO person (code_person, name_person, lname, code_location, sdate, active, "
+                       "code_relation) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {code, name, lname, location, sdate, active, relation});
 }
 
 inline void detail(int rpt, int id, int type, const QString& title, const QString& caption, int index, int ad,
@@ -54,18 +55,21 @@ inline void createDefinitions()
     person(103, QStringLiteral("Sean O'Brien"), QStringLiteral("O'Brien"), 1, QStringLiteral("1402/06/01"));
     person(104, QStringLiteral("مریم رضایی"), QStringLiteral("رضایی"), 2, QStringLiteral("1401/12/29"), 0);
 
-    Db::exec(QStringLiteral("INSERT INTO tbl_Top_RPT (ID, Name) VALUES (?, ?)"), {kGroup, QStringLiteral("آزمون")});
+    Db::exec(QStringLiteral("INSERT INTO tbl_Top_RPT (ID, Name) VALUES (?, ?)"),
+             {kGroup, QStringLiteral("آزمون")});
     Db::exec(QStringLiteral("INSERT INTO tbl_RPTS (RPT_ID, TOP_RPT_ID, RPT_TITLE, SOURCE_TYPE, LAST_SQL, "
                             "LAST_SQL2, SELF_WHERE, GROUP_TITLE, HAVEING_Titlle) VALUES "
                             "(?, ?, ?, 1, ?, ?, ?, NULL, NULL), (?, ?, ?, 1, ?, NULL, NULL, NULL, NULL), "
                             "(?, ?, ?, 2, ?, NULL, NULL, NULL, NULL)"),
              {kPersonsReport, kGroup, QStringLiteral("الف اعضا"),
-              QStringLiteral("FROM person p LEFT OUTER JOIN service_location l ON p.code_location = l.code_location"),
+              QStringLiteral(
+                  "FROM person p LEFT OUTER JOIN service_location l ON p.code_location = l.code_location"),
               QStringLiteral("/*2*/"), QStringLiteral("p.code_location <> 119"), kPlainReport, kGroup,
               QStringLiteral("ب ساده"), QStringLiteral("FROM person p"), kStatementReport, kGroup,
               QStringLiteral("پ دستوری"),
-              QStringLiteral("SELECT code_person, name_person FROM person WHERE code_person = ANY (string_to_array("
-                             "{values}, ',')::int[]) ORDER BY code_person")});
+              QStringLiteral(
+                  "SELECT code_person, name_person FROM person WHERE code_person = ANY (string_to_array("
+                  "{values}, ',')::int[]) ORDER BY code_person")});
 
     detail(kPersonsReport, 1, 1, QStringLiteral("p.code_person"), QStringLiteral("کد"), 1, 0, 0);
     detail(kPersonsReport, 2, 1, QStringLiteral("p.name_person"), QStringLiteral("نام"), 2, 0, 0);
@@ -75,8 +79,9 @@ inline void createDefinitions()
 
     parameter(901, QStringLiteral("نام خانوادگی"), 7, QStringLiteral(" ^@ "));
     parameter(902, QStringLiteral("از تاریخ"), 3, QStringLiteral(" >= "));
-    parameter(903, QStringLiteral("محل خدمت"), 5, QStringLiteral(" IN "),
-              QStringLiteral("[SQL=select name_location as name, code_location as id from service_location]"));
+    parameter(
+        903, QStringLiteral("محل خدمت"), 5, QStringLiteral(" IN "),
+        QStringLiteral("[SQL=select name_location as name, code_location as id from service_location]"));
     parameter(904, QStringLiteral("فعال"), 6, QStringLiteral(" = "));
     parameter(905, QStringLiteral("کد عضو"), 1, QStringLiteral(" = "));
     parameter(906, QStringLiteral("نسبت"), 2, QStringLiteral(" = "),

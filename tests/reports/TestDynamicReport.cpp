@@ -112,35 +112,38 @@ private slots:
         QTest::newRow("1 text") << 1 << 1 << text(QStringLiteral("5")) << refused << " and x.e = ?"
                                 << QVariantList{QStringLiteral("5")} << "عنوان: 5";
         QTest::newRow("1 text empty") << 1 << 1 << text({}) << kEnterValue << "" << QVariantList{} << "";
-        QTest::newRow("2 lookup binds the id") << 1 << 2 << text(QStringLiteral("همسر"), QStringLiteral("1"))
-                                               << refused << " and x.e = ?" << QVariantList{QStringLiteral("1")}
-                                               << "عنوان: همسر";
+        QTest::newRow("2 lookup binds the id")
+            << 1 << 2 << text(QStringLiteral("همسر"), QStringLiteral("1")) << refused << " and x.e = ?"
+            << QVariantList{QStringLiteral("1")} << "عنوان: همسر";
         QTest::newRow("2 lookup empty") << 1 << 2 << text({}) << kEnterValue << "" << QVariantList{} << "";
         QTest::newRow("3 date") << 1 << 3 << text(QStringLiteral("1402/01/01")) << refused << " and x.e = ?"
                                 << QVariantList{QStringLiteral("1402/01/01")} << " عنوان: 1402/01/01";
-        QTest::newRow("3 untouched date box") << 1 << 3 << text(QStringLiteral("14//")) << kEnterValue << ""
-                                              << QVariantList{} << "";
-        QTest::newRow("3 untouched date box shown") << 1 << 3 << text(QStringLiteral("14  /  /  "))
-                                                    << kEnterValue << "" << QVariantList{} << "";
+        QTest::newRow("3 untouched date box")
+            << 1 << 3 << text(QStringLiteral("14//")) << kEnterValue << "" << QVariantList{} << "";
+        QTest::newRow("3 untouched date box shown")
+            << 1 << 3 << text(QStringLiteral("14  /  /  ")) << kEnterValue << "" << QVariantList{} << "";
         QTest::newRow("4 time") << 1 << 4 << text(QStringLiteral("08:30")) << refused << " and x.e = ?"
                                 << QVariantList{QStringLiteral("08:30")} << "عنوان: 08:30";
-        QTest::newRow("4 empty time box") << 1 << 4 << text(QStringLiteral("  :  ")) << kEnterValue << ""
-                                          << QVariantList{} << "";
+        QTest::newRow("4 empty time box")
+            << 1 << 4 << text(QStringLiteral("  :  ")) << kEnterValue << "" << QVariantList{} << "";
         QTest::newRow("5 list") << 1 << 5
                                 << picked({QStringLiteral("1"), QStringLiteral("2")},
                                           {QStringLiteral("مرکز"), QStringLiteral("شرق")})
                                 << refused << " and x.e  = (?,?)"
-                                << QVariantList{QStringLiteral("1"), QStringLiteral("2")} << "عنوان :مرکز\nشرق";
+                                << QVariantList{QStringLiteral("1"), QStringLiteral("2")}
+                                << "عنوان :مرکز\nشرق";
         QTest::newRow("5 all adds a title and no condition")
             << 1 << 5 << picked({QStringLiteral("ALL")}, {QStringLiteral("همه موارد")}, true) << refused << ""
             << QVariantList{} << "عنوان :همه موارد";
-        QTest::newRow("5 nothing picked") << 1 << 5 << picked({}, {}) << kPickFromList << "" << QVariantList{}
-                                          << "";
-        QTest::newRow("6 ticked") << 1 << 6 << ticked(true) << refused << " and x.e = ?" << QVariantList{1} << "";
-        QTest::newRow("6 not ticked") << 1 << 6 << ticked(false) << refused << " and x.e = ?" << QVariantList{0}
-                                      << "";
-        QTest::newRow("7 quoted text") << 1 << 7 << text(QStringLiteral("O'Brien")) << refused << " and x.e = ?"
-                                       << QVariantList{QStringLiteral("O'Brien")} << "عنوان: O'Brien";
+        QTest::newRow("5 nothing picked")
+            << 1 << 5 << picked({}, {}) << kPickFromList << "" << QVariantList{} << "";
+        QTest::newRow("6 ticked") << 1 << 6 << ticked(true) << refused << " and x.e = ?" << QVariantList{1}
+                                  << "";
+        QTest::newRow("6 not ticked")
+            << 1 << 6 << ticked(false) << refused << " and x.e = ?" << QVariantList{0} << "";
+        QTest::newRow("7 quoted text")
+            << 1 << 7 << text(QStringLiteral("O'Brien")) << refused << " and x.e = ?"
+            << QVariantList{QStringLiteral("O'Brien")} << "عنوان: O'Brien";
         QTest::newRow("7 empty") << 1 << 7 << text({}) << kEnterValue << "" << QVariantList{} << "";
 
         QTest::newRow("type 2 text") << 2 << 1 << text(QStringLiteral("5")) << refused << ",?"
@@ -149,17 +152,18 @@ private slots:
             << 2 << 2 << text(QStringLiteral("همسر"), QStringLiteral("1")) << refused << ",?"
             << QVariantList{QStringLiteral("همسر")} << " عنوان: همسر";
         QTest::newRow("type 2 list is one value")
-            << 2 << 5 << picked({QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral("a"), QStringLiteral("b")})
+            << 2 << 5
+            << picked({QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral("a"), QStringLiteral("b")})
             << refused << ",?" << QVariantList{QStringLiteral("1,2")} << "عنوان :a\nb";
         QTest::newRow("type 2 ticked adds the definition's statement")
             << 2 << 6 << ticked(true) << refused << ",x.e = select 1" << QVariantList{} << "";
-        QTest::newRow("type 2 not ticked adds nothing") << 2 << 6 << ticked(false) << refused << ""
-                                                        << QVariantList{} << "";
-        QTest::newRow("type 2 kind 7 as type 1") << 2 << 7 << text(QStringLiteral("a")) << refused
-                                                 << " and x.e = ?" << QVariantList{QStringLiteral("a")}
-                                                 << "عنوان: a";
-        QTest::newRow("other type adds nothing") << 3 << 1 << text(QStringLiteral("a")) << refused << ""
-                                                 << QVariantList{} << "";
+        QTest::newRow("type 2 not ticked adds nothing")
+            << 2 << 6 << ticked(false) << refused << "" << QVariantList{} << "";
+        QTest::newRow("type 2 kind 7 as type 1")
+            << 2 << 7 << text(QStringLiteral("a")) << refused << " and x.e = ?"
+            << QVariantList{QStringLiteral("a")} << "عنوان: a";
+        QTest::newRow("other type adds nothing")
+            << 3 << 1 << text(QStringLiteral("a")) << refused << "" << QVariantList{} << "";
     }
     void conditions()
     {
@@ -186,13 +190,14 @@ private slots:
         const QList<ConditionPiece> pieces{
             pieceOf(d, kRegisteredFrom, text(QStringLiteral("1402/01/01"))),
             pieceOf(d, kWorkplaces, picked({QStringLiteral("1")}, {QStringLiteral("مرکز")}))};
-        const ReportStatement st = BuildReportStatement(d.head, {QStringLiteral("p.code_person"),
-                                                                 QStringLiteral("p.name_person")},
-                                                        {QStringLiteral("p.code_person")}, pieces);
-        QCOMPARE(st.sql, QStringLiteral("Select p.code_person,\np.name_person  FROM person p LEFT OUTER JOIN "
-                                        "service_location l ON p.code_location = l.code_location /*2*/ where  "
-                                        "1=1  and p.code_location <> 119   and p.sdate >= ?\n and "
-                                        "p.code_location  IN (?)    Order  by    p.code_person"));
+        const ReportStatement st =
+            BuildReportStatement(d.head, {QStringLiteral("p.code_person"), QStringLiteral("p.name_person")},
+                                 {QStringLiteral("p.code_person")}, pieces);
+        QCOMPARE(st.sql,
+                 QStringLiteral("Select p.code_person,\np.name_person  FROM person p LEFT OUTER JOIN "
+                                "service_location l ON p.code_location = l.code_location /*2*/ where  "
+                                "1=1  and p.code_location <> 119   and p.sdate >= ?\n and "
+                                "p.code_location  IN (?)    Order  by    p.code_person"));
         QCOMPARE(st.values, (QVariantList{QStringLiteral("1402/01/01"), QStringLiteral("1")}));
         QCOMPARE(codes(st), (QList<int>{101, 103}));
         QVERIFY(st.display().contains(QStringLiteral("p.sdate >= '1402/01/01'")));
@@ -227,9 +232,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QList<int>, found);
         const ReportDefinition d = ReportDefinition::load(kPersonsReport);
-        const ReportStatement st = BuildReportStatement(d.head, {QStringLiteral("p.code_person")},
-                                                        {QStringLiteral("p.code_person")},
-                                                        {pieceOf(d, condition, text(typed))});
+        const ReportStatement st =
+            BuildReportStatement(d.head, {QStringLiteral("p.code_person")}, {QStringLiteral("p.code_person")},
+                                 {pieceOf(d, condition, text(typed))});
         QCOMPARE(codes(st), found);
         QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toInt(), m_persons);
     }
@@ -237,18 +242,20 @@ private slots:
     void typeTwoStatementBindsValues()
     {
         const ReportDefinition d = ReportDefinition::load(kStatementReport);
-        const ReportStatement st = BuildReportStatement(
-            d.head, {QStringLiteral("code_person")}, {},
-            {pieceOf(d, 30, picked({QStringLiteral("103"), QStringLiteral("101")}, {QStringLiteral("a"),
-                                                                                   QStringLiteral("b")}))});
+        const ReportStatement st =
+            BuildReportStatement(d.head, {QStringLiteral("code_person")}, {},
+                                 {pieceOf(d, 30,
+                                          picked({QStringLiteral("103"), QStringLiteral("101")},
+                                                 {QStringLiteral("a"), QStringLiteral("b")}))});
         QVERIFY(st.sql.contains(QStringLiteral("string_to_array(?, ',')")));
         QCOMPARE(codes(st), (QList<int>{101, 103}));
     }
 
     void titleText()
     {
-        QCOMPARE(ReportTitleText({QStringLiteral("الف: 1"), QStringLiteral("ب: 2")}, QStringLiteral("یادداشت")),
-                 QStringLiteral(",  الف: 1  ,  ب: 2  , یادداشت"));
+        QCOMPARE(
+            ReportTitleText({QStringLiteral("الف: 1"), QStringLiteral("ب: 2")}, QStringLiteral("یادداشت")),
+            QStringLiteral(",  الف: 1  ,  ب: 2  , یادداشت"));
         QCOMPARE(ReportTitleText({}, {}), QString());
     }
 
