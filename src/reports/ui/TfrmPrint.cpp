@@ -19,7 +19,7 @@ namespace zz {
 
 namespace {
 
-constexpr int kHeaderBand = 70;
+constexpr int kHeaderBand = 74;
 constexpr int kColumnBand = 22;
 constexpr int kRowHeight = 18;
 constexpr int kSummaryBand = 26;
@@ -108,10 +108,10 @@ int TfrmPrint::paint(QPagedPaintDevice* device) const
         text(pl.firstHeader, 6, 300, 20, session().OrgTitle);
         text(pl.pageLabel, 6, 40, 20, QStringLiteral("صفحه:"));
         text(pl.pageNumber - 20, 6, 40, 20, QString::number(p + 1));
-        text(pl.pageLabel - 60, 30, 100, 20, QStringLiteral("تاريخ گزارش:"));
-        text(pl.pageLabel - 160, 30, 100, 20, m_date);
-        text(pl.titleLabel, 30, 40, 20, QStringLiteral("عنوان:"));
-        text(pl.title, 30, pl.titleLabel - pl.title - 200, 20, m_title);
+        text(pl.rowNo - 70, 27, 100, 20, QStringLiteral("تاريخ گزارش:"));
+        text(pl.rowNo - 170, 27, 96, 20, m_date);
+        text(pl.titleLabel, 48, 40, 20, QStringLiteral("عنوان:"));
+        text(pl.title, 48, pl.titleLabel - pl.title - 4, 20, m_title);
 
         // column header
         qreal y = kHeaderBand;

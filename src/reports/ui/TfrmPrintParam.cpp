@@ -48,7 +48,8 @@ TfrmPrintParam::TfrmPrintParam(QWidget* parent) : QDialog(parent)
 
     m_date = new QLineEdit(this);
     m_date->setObjectName(QStringLiteral("medtDate"));
-    m_date->setInputMask(QStringLiteral("1399/99/99"));
+    // Four free year digits: a fixed "13" would not hold the dates of this century.
+    m_date->setInputMask(QStringLiteral("9999/99/99"));
     m_date->setLayoutDirection(Qt::LeftToRight);
     m_title = new QLineEdit(this);
     m_title->setObjectName(QStringLiteral("edtTitle"));
