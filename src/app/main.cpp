@@ -1,13 +1,12 @@
-#include <Application.h>
 #include <AppPaths.h>
+#include <Application.h>
 #include <ConnectDatabase.h>
 #include <ConnectionFile.h>
 #include <DemoData.h>
 #include <FirstRun.h>
 #include <MessageBoxes.h>
-#include <PersonWindows.h>
+#include <ModuleWindows.h>
 #include <Prompt.h>
-#include <TPerson_Image_F.h>
 #include <SessionState.h>
 #include <StartupOptions.h>
 #include <TMainForm.h>
@@ -42,8 +41,9 @@ int prepareDemoData(const StartupOptions& options)
         out << "The register already holds persons; no demo data was added.\n";
         return 0;
     }
-    DemoData::generate(db, {options.demoPersons, options.demoClaimRows},
-                       [&out](const QString& step) { out << step << '\n' << Qt::flush; });
+    DemoData::generate(db, {options.demoPersons, options.demoClaimRows}, [&out](const QString& step) {
+        out << step << '\n' << Qt::flush;
+    });
     return 0;
 }
 
@@ -92,8 +92,7 @@ int main(int argc, char** argv)
     }
 
     // Each module offers its windows to the main window.
-    RegisterPersonWindows();
-    RegisterPersonPickers();
+    RegisterModuleWindows();
 
     TMainForm mainForm;
     try {

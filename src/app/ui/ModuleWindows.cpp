@@ -1,0 +1,21 @@
+#include "ModuleWindows.h"
+
+#include <HouseholdWindows.h>
+#include <PersonImportWindow.h>
+#include <PersonWindows.h>
+#include <ReportWindows.h>
+#include <TPerson_Image_F.h>
+
+namespace zz {
+
+void RegisterModuleWindows()
+{
+    RegisterPersonWindows();
+    RegisterPersonPickers();
+    // The import hands its list of households to be deactivated to the
+    // deactivation window.
+    RegisterPersonImportWindow([](QWidget* parent) { OpenPackageDeactivation(parent); });
+    RegisterReportWindows();
+}
+
+} // namespace zz
