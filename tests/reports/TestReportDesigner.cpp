@@ -1,0 +1,114 @@
+#include "ReportTestSupport.h"
+#include "TestRegistry.h"
+#include "WidgetDriver.h"
+
+#include <FileDialogs.h>
+#include <Prompt.h>
+#include <ReportRunner.h>
+#include <SessionState.h>
+#include <TfrmReportDesigner.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace zz;
+using namespace zz::test;
+
+namespace {
+
+ReportData rows(int count)
+{
+    ReportData data;
+    ReportDataSet set;
+    set.name = QStringLiteral("DB_All");
+    set.fields = {QStringLiteral("name")};
+    set.captions = set.fields;
+    set.numeric = {false};
+    for (int i = 1; i <= count; ++i)
+        set.rows << QStringList{QStringLiteral("نفر %1").arg(i)};
+    data.dataSets << set;
+    return data;
+}
+
+} // namespace
+
+class TestReportDesigner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        resetSession();
+        Prompt::clearShown();
+    }
+
+    // Typing in the source updates the preview shortly after; a broken
+    // template shows why in the status line and keeps the last preview.
+    void livePreview()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("FR/Mod/a.html"));
+        TfrmReportDesigner w(QStringLiteral("{{#DB_All}}<p>{{name}}</p>{{/DB_All}}"), path, rows(500));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.previewHtml().contains(QStringLiteral("نفر 200")));
+        // only the first rows are previewed
+        QVERIFY(!w.previewHtml().contains(QStringLiteral("نفر 201")));
+
+        auto* source = child<QPlainTextEdit>(&w, "MemoSource");
+        source->moveCursor(QTextCursor::End);
+        typeText(source, QStringLiteral("<p>جمع {{DB_All_count}}</p>"));
+        QTRY_VERIFY(w.previewHtml().contains(QStringLiteral("جمع 200")));
+        QVERIFY(child<QTextBrowser>(&w, "PreviewPage")->toPlainText().contains(QStringLiteral("جمع 200")));
+
+        typeText(source, QStringLiteral("{{#DB_All}}"));
+        QTRY_VERIFY(child<QLabel>(&w, "lblStatus")->text() != path);
+        QVERIFY(w.previewHtml().contains(QStringLiteral("جمع 200")));
+    }
+
+    void saveWritesTheFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("FR/New/b.html"));
+        TfrmReportDesigner w(QStringLiteral("<p>{{Mem_Title}}</p>"), path, rows(1));
+        w.setSource(QStringLiteral("<p>ویرایش شده</p>"));
+        child<QPushButton>(&w, "BB_Save")->click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("<p>ویرایش شده</p>"));
+        QVERIFY(Prompt::shown().isEmpty());
+    }
+
+    // The real preview window, with its command to save the report as PDF.
+    void previewWindowSavesPdf()
+    {
+        ReportOutput::stopRecording();
+        const QString pdf = m_dir.filePath(QStringLiteral("saved.pdf"));
+        FileDialogs::queueAnswers({pdf});
+        bool saved = false;
+        const auto seen = onModal(this, QStringLiteral("TfrmReportPreview"), [&saved](QWidget* w) {
+            QAction* save = w->findChild<QAction*>(QStringLiteral("N_SavePdf"));
+            QVERIFY(save);
+            save->trigger();
+            saved = true;
+            static_cast<QDialog*>(w)->reject();
+        });
+        ShowReport(ReportTemplate::fromText(QStringLiteral("{{#DB_All}}<p>{{name}}</p>{{/DB_All}}")), rows(3),
+                   kReportPreview);
+        FileDialogs::stopScript();
+        QVERIFY(*seen);
+        QVERIFY(saved);
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("نفر 3")));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+ZZ_REGISTER_TEST(TestReportDesigner)
+#include "TestReportDesigner.moc"
