@@ -197,6 +197,22 @@ int main(int argc, char** argv)
         << "workbook        " << rows << " new persons, " << QFile(workbook).size() / 1024 << " KiB\n"
         << Qt::flush;
 
+    // Reading the workbook alone, for the share of the import it takes.
+    qint64 readMs = 0;
+    {
+        QElapsedTimer timer;
+        timer.start();
+        XlsxReader reader;
+        qint64 cells = 0;
+        if (reader.open(workbook))
+            reader.forEachRow(0, [&cells](const XlsxRow& row) {
+                cells += row.cells.size();
+                return true;
+            });
+        readMs = timer.elapsed();
+        out << "reading alone   " << readMs << " ms (" << cells << " cells)\n" << Qt::flush;
+    }
+
     qint64 bestImport = -1;
     qint64 bestCopy = -1;
     long importPeakKb = 0;

@@ -260,6 +260,31 @@ private slots:
         QVERIFY(!q.next());
     }
 
+    // Texts reach the database exactly as the cells hold them, whatever
+    // characters they carry.
+    void textsArriveUnchanged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("double quote") << "O\"Brien";
+        QTest::newRow("backslash") << "a\\b\\";
+        QTest::newRow("comma and braces") << "{a,b}";
+        QTest::newRow("the word NULL") << "NULL";
+        QTest::newRow("apostrophe") << "'x'";
+        QTest::newRow("blanks around") << "  حسن  ";
+        QTest::newRow("line break") << "a\r\nb";
+    }
+    void textsArriveUnchanged()
+    {
+        QFETCH(QString, text);
+        const qint64 before = NextCode::highest(Keys::Person);
+        const PersonImportResult r = transferFile(
+            workbook(SheetRows{header(), personRow(QStringLiteral("2222222222"), {}, {{2, text}})}));
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT father FROM person WHERE code_person = ?"), {before + 1})
+                     .toString(),
+                 text);
+    }
+
     // A header-only sheet adds nothing; an empty sheet asks for nothing.
     void headerOnlyAndEmpty_data()
     {
@@ -356,20 +381,21 @@ private slots:
         SheetRows rows{header()};
         for (int i = 0; i < 7; ++i)
             rows << personRow(QStringLiteral("20000000%1").arg(i, 2, 10, QLatin1Char('0')));
+        // Cancelled as soon as the first batch is stored.
         QList<PersonImportProgress> seen;
         const PersonImportResult r = transferFile(workbook(rows), 3, [&seen](const PersonImportProgress& p) {
             seen << p;
-            return false;
+            return p.added == 0;
         });
         QVERIFY(r.cancelled);
         QVERIFY(r.error.isEmpty());
         QCOMPARE(r.added, qint64(3));
         QCOMPARE(nationalIdsAbove(before).size(), 3);
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].added, qint64(3));
-        QCOMPARE(seen[0].rowsRead, qint64(3));
-        QCOMPARE(seen[0].sheetRow, qint64(4));
-        QCOMPARE(seen[0].sheetRows, qint64(8));
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.last().added, qint64(3));
+        QCOMPARE(seen.last().rowsRead, qint64(3));
+        QCOMPARE(seen.last().sheetRow, qint64(4));
+        QCOMPARE(seen.last().sheetRows, qint64(8));
     }
 
     // Numbering waits for another workstation that holds the person numbering

@@ -11,7 +11,12 @@
 #include <QSqlQuery>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zz::PersonImport {
@@ -21,8 +26,7 @@ namespace {
 constexpr int kColumnCount = 18;
 constexpr int kNationalIdColumn = 3;
 constexpr int kNamePersonLength = 100;
-// How often (in rows read) the progress function hears from a transfer
-// between two stored batches, so that a cancel is taken up quickly.
+// How often (in rows read) the progress function hears while a list is read.
 constexpr int kProgressEveryRows = 500;
 
 // Quotes one element of a PostgreSQL array literal; a null QString is NULL.
@@ -35,10 +39,14 @@ void appendArrayElement(QString& out, const QString& value)
         return;
     }
     out += QLatin1Char('"');
-    for (const QChar c : value) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
+    if (!value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\\'))) {
+        out += value;
+    } else {
+        for (const QChar c : value) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
     }
     out += QLatin1Char('"');
 }
@@ -221,6 +229,178 @@ QString duplicatesText(const QStringList& ids)
     return text;
 }
 
+namespace {
+
+// Checks a row's cells and turns them into the values stored; on a cell that
+// cannot be stored, returns why and sets faultColumn.
+QString checkRow(const XlsxRow& row, QStringList& values, int& faultColumn)
+{
+    values.clear();
+    for (int c = 0; c < kColumnCount; ++c) {
+        const Column& column = Columns().at(c);
+        const QString cell = row.cell(c);
+        QString fault;
+        if (column.kind == Column::Code) {
+            const QString code = cell.trimmed();
+            if (code.isEmpty())
+                values << QString(); // NULL
+            else if (!isCode(code))
+                fault = QStringLiteral("\"%1\" is not a whole-number code").arg(shown(cell));
+            else
+                values << QString::number(code.toLongLong());
+        } else if (column.kind == Column::Date) {
+            if (cell.isEmpty())
+                values << QStringLiteral("");
+            else if (!isValidPersianDate(cell))
+                fault = QStringLiteral("\"%1\" is not a date of the form YYYY/MM/DD (a date must be typed "
+                                       "as text, not kept as a spreadsheet date)")
+                            .arg(shown(cell));
+            else
+                values << cell;
+        } else if (cell.size() > column.maxLength) {
+            fault = QStringLiteral("\"%1\" is longer than the %2 characters the column holds")
+                        .arg(shown(cell))
+                        .arg(column.maxLength);
+        } else {
+            values << (cell.isNull() ? QStringLiteral("") : cell);
+        }
+        if (!fault.isEmpty()) {
+            faultColumn = c;
+            return fault;
+        }
+    }
+    return {};
+}
+
+// A batch read and checked, waiting to be stored.
+struct Chunk
+{
+    Batch batch;
+    qint64 firstRow = 0;
+    qint64 lastRow = 0;
+};
+
+// The sheet is read and checked on a thread of its own while the batch
+// before is stored, so that the client's work overlaps the server's. Only
+// this side touches the reader; only the caller's side touches the database.
+class SheetPipeline
+{
+public:
+    SheetPipeline(XlsxReader& reader, int batchRows) : m_reader(reader), m_batchRows(batchRows) {}
+
+    void run()
+    {
+        m_thread = std::thread([this] { read(); });
+    }
+
+    // Waits up to the given time for the next chunk; false when there is none
+    // yet (finished() tells whether one can still come).
+    bool next(Chunk& chunk, std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, wait, [this] { return !m_ready.empty() || m_done; });
+        if (m_ready.empty())
+            return false;
+        chunk = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+    bool finished()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_done && m_ready.empty();
+    }
+
+    // Stops reading (nothing more is handed over) and waits for the thread.
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_changed.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    ~SheetPipeline() { stop(); }
+
+    // Valid once the thread has ended.
+    qint64 requested = 0;
+    QString fault;
+    qint64 faultRow = 0;
+    int faultColumn = -1;
+    QString readerError;
+
+private:
+    // Hands a chunk over, waiting while two are already waiting; false once stopped.
+    bool handOver(Chunk& chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ready.size() < 2 || m_stop; });
+        if (m_stop)
+            return false;
+        m_ready.push_back(std::move(chunk));
+        chunk = Chunk();
+        m_changed.notify_all();
+        return true;
+    }
+
+    void read()
+    {
+        Chunk chunk;
+        XlsxRow row;
+        QStringList values;
+        values.reserve(kColumnCount);
+        bool headerSeen = false;
+        bool stopped = false;
+        while (!stopped && m_reader.readRow(row)) {
+            if (rowIsBlank(row))
+                continue;
+            if (!headerSeen) {
+                headerSeen = true;
+                requested = row.number;
+                continue;
+            }
+            int column = -1;
+            const QString why = checkRow(row, values, column);
+            if (!why.isEmpty()) {
+                fault = cellFault(m_reader, row.number, column, why);
+                faultRow = row.number;
+                faultColumn = column;
+                break;
+            }
+            if (chunk.batch.rows() == 0)
+                chunk.firstRow = row.number;
+            chunk.batch.add(row.number, values);
+            chunk.lastRow = row.number;
+            requested = row.number;
+            if (chunk.batch.rows() >= m_batchRows)
+                stopped = !handOver(chunk);
+        }
+        if (fault.isEmpty() && !stopped)
+            readerError = m_reader.errorText();
+        if (!stopped && chunk.batch.rows() > 0)
+            handOver(chunk);
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+    XlsxReader& m_reader;
+    const int m_batchRows;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Chunk> m_ready;
+    bool m_done = false;
+    bool m_stop = false;
+};
+
+} // namespace
+
 PersonImportResult transfer(XlsxReader& reader, int sheetIndex, const PersonImportProgressFn& progress,
                             int batchRows)
 {
@@ -229,32 +409,8 @@ PersonImportResult transfer(XlsxReader& reader, int sheetIndex, const PersonImpo
         result.error = reader.errorText();
         return result;
     }
-    batchRows = std::max(1, batchRows);
     PersonImportProgress state;
     state.sheetRows = reader.sheetRowsHint();
-
-    Batch batch;
-    qint64 batchFirstRow = 0;
-    const auto store = [&]() -> bool {
-        if (batch.rows() == 0)
-            return true;
-        const int rows = batch.rows();
-        try {
-            const QStringList refused = batch.store();
-            result.duplicateIds += refused;
-            result.duplicates += refused.size();
-            result.added += rows - refused.size();
-        } catch (const DbError& e) {
-            batch.clear();
-            result.error = QStringLiteral("The database refused the rows from sheet row %1 to %2; they are "
-                                          "not stored (the rows before them are): %3")
-                               .arg(batchFirstRow)
-                               .arg(state.sheetRow)
-                               .arg(e.text());
-            return false;
-        }
-        return true;
-    };
     const auto report = [&]() -> bool {
         if (!progress)
             return true;
@@ -263,92 +419,57 @@ PersonImportResult transfer(XlsxReader& reader, int sheetIndex, const PersonImpo
         return progress(state);
     };
 
-    XlsxRow row;
-    bool headerSeen = false;
-    QStringList values;
-    values.reserve(kColumnCount);
-    while (reader.readRow(row)) {
-        if (rowIsBlank(row))
-            continue;
-        state.sheetRow = row.number;
-        if (!headerSeen) {
-            headerSeen = true;
-            result.requested = row.number;
-            continue;
-        }
-
-        values.clear();
-        for (int c = 0; c < kColumnCount; ++c) {
-            const Column& column = Columns().at(c);
-            const QString cell = row.cell(c);
-            QString fault;
-            if (column.kind == Column::Code) {
-                const QString code = cell.trimmed();
-                if (code.isEmpty())
-                    values << QString(); // NULL
-                else if (!isCode(code))
-                    fault = QStringLiteral("\"%1\" is not a whole-number code").arg(shown(cell));
-                else
-                    values << QString::number(code.toLongLong());
-            } else if (column.kind == Column::Date) {
-                if (cell.isEmpty())
-                    values << QStringLiteral("");
-                else if (!isValidPersianDate(cell))
-                    fault =
-                        QStringLiteral("\"%1\" is not a date of the form YYYY/MM/DD (a date must be typed "
-                                       "as text, not kept as a spreadsheet date)")
-                            .arg(shown(cell));
-                else
-                    values << cell;
-            } else if (cell.size() > column.maxLength) {
-                fault = QStringLiteral("\"%1\" is longer than the %2 characters the column holds")
-                            .arg(shown(cell))
-                            .arg(column.maxLength);
-            } else {
-                values << (cell.isNull() ? QStringLiteral("") : cell);
-            }
-            if (!fault.isEmpty()) {
-                if (!store())
-                    return result;
-                result.error = cellFault(reader, row.number, c, fault);
-                result.errorSheetRow = row.number;
-                result.errorColumn = c;
-                return result;
-            }
-        }
-
-        if (batch.rows() == 0)
-            batchFirstRow = row.number;
-        batch.add(row.number, values);
-        result.requested = row.number;
-        ++state.rowsRead;
-        if (batch.rows() >= batchRows) {
-            if (!store())
-                return result;
-            if (!report()) {
+    SheetPipeline pipeline(reader, std::max(1, batchRows));
+    pipeline.run();
+    Chunk chunk;
+    while (!pipeline.finished()) {
+        // Between batches the progress function still hears every so often,
+        // so that a window stays responsive and a cancel is taken up.
+        if (!pipeline.next(chunk, std::chrono::milliseconds(100))) {
+            if (!pipeline.finished() && !report()) {
                 result.cancelled = true;
-                return result;
+                break;
             }
-        } else if (state.rowsRead % kProgressEveryRows == 0 && !report()) {
-            // The rows gathered since the last stored batch were not posted.
-            result.requested = state.sheetRow;
+            continue;
+        }
+        const int rows = chunk.batch.rows();
+        try {
+            const QStringList refused = chunk.batch.store();
+            result.duplicateIds += refused;
+            result.duplicates += refused.size();
+            result.added += rows - refused.size();
+        } catch (const DbError& e) {
+            result.error = QStringLiteral("The database refused the rows from sheet row %1 to %2; they are "
+                                          "not stored (the rows before them are): %3")
+                               .arg(chunk.firstRow)
+                               .arg(chunk.lastRow)
+                               .arg(e.text());
+            break;
+        }
+        state.rowsRead += rows;
+        state.sheetRow = chunk.lastRow;
+        if (!report()) {
             result.cancelled = true;
-            return result;
+            break;
         }
     }
-    if (!reader.errorText().isEmpty()) {
-        // A damaged file: what was read whole is stored, as with a bad cell,
-        // and the fault is told.
-        const QString why = reader.errorText();
-        if (!store())
-            return result;
-        result.error =
-            QStringLiteral("%1. The transfer stopped there; the rows before it are stored.").arg(why);
+    pipeline.stop();
+
+    if (result.cancelled || !result.error.isEmpty()) {
+        // What was not stored does not count as asked for.
+        result.requested = state.sheetRow;
         return result;
     }
-    if (!store())
-        return result;
-    report();
+    result.requested = pipeline.requested;
+    if (!pipeline.fault.isEmpty()) {
+        result.error = pipeline.fault;
+        result.errorSheetRow = pipeline.faultRow;
+        result.errorColumn = pipeline.faultColumn;
+    } else if (!pipeline.readerError.isEmpty()) {
+        // A damaged file: what was read whole is stored, as with a bad cell.
+        result.error = QStringLiteral("%1. The transfer stopped there; the rows before it are stored.")
+                           .arg(pipeline.readerError);
+    }
     return result;
 }
 
