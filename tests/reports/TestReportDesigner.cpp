@@ -103,7 +103,7 @@ private slots:
         FileDialogs::stopScript();
         QVERIFY(*seen);
         QVERIFY(saved);
-        QVERIFY(pdfText(pdf).contains(QStringLiteral("نفر 3")));
+        QVERIFY2(squeezed(pdfText(pdf)).contains(QStringLiteral("نفر3")), qPrintable(pdfText(pdf)));
     }
 
 private:

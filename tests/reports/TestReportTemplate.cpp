@@ -150,6 +150,23 @@ private slots:
         // (the colon of a Persian label before digits may come out after them)
         QVERIFY(test::squeezed(last).contains(QRegularExpression(QStringLiteral("تعدادكل:?120"))));
     }
+
+    // Pages drawn into pictures (as the preview does on its worker thread)
+    // play back with the same text.
+    void recordedPagesPlayBack()
+    {
+        ReportDocument doc(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))), sample());
+        int lastCount = 0;
+        const ReportPages pages = doc.record([&lastCount](int, int count) { lastCount = count; });
+        QCOMPARE(pages.pages.size(), 1);
+        QCOMPARE(lastCount, 1);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+        QVERIFY(pages.savePdf(pdf));
+        const QString text = test::pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("زهرا کاظمی")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("فهرست اعضا")));
+    }
 };
 
 ZZ_REGISTER_TEST(TestReportTemplate)

@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTextOption>
@@ -16,17 +17,20 @@ namespace {
 
 constexpr qreal kBandGapMm = 3.0;
 
-std::unique_ptr<QTextDocument> makeDocument(QPaintDevice* device, const QString& html, qreal width)
+// The document is laid out once, when its text is set: the page size comes first.
+std::unique_ptr<QTextDocument> makeDocument(QPaintDevice* device, const QString& html, qreal width,
+                                            qreal pageHeight = -1)
 {
     auto doc = std::make_unique<QTextDocument>();
-    doc->documentLayout()->setPaintDevice(device);
+    if (device)
+        doc->documentLayout()->setPaintDevice(device);
     doc->setDefaultFont(ReportDocument::defaultFont());
     QTextOption option;
     option.setTextDirection(Qt::RightToLeft);
     option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     doc->setDefaultTextOption(option);
+    doc->setPageSize(QSizeF(width, pageHeight));
     doc->setHtml(html);
-    doc->setTextWidth(width);
     return doc;
 }
 
@@ -43,39 +47,42 @@ QFont ReportDocument::defaultFont()
 
 void ReportDocument::setUpPrinter(QPrinter* printer) const
 {
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                       landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    printer->setPageLayout(pageLayout(landscape()));
 }
 
-int ReportDocument::paint(QPagedPaintDevice* device) const
+QPageLayout ReportDocument::pageLayout(bool landscape)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+int ReportDocument::drawPages(QPaintDevice* metrics, int dpi,
+                              const std::function<QPainter*(int page)>& pageStart,
+                              const std::function<void(int page, int pages)>& pageDone) const
 {
     if (!ok())
         return 0;
-    const QRectF area(QPointF(0, 0), device->pageLayout().paintRectPixels(device->logicalDpiX()).size());
-    const qreal gap = kBandGapMm / 25.4 * device->logicalDpiX();
+    const QRectF area(QPointF(0, 0), pageLayout(landscape()).paintRectPixels(dpi).size());
+    const qreal gap = kBandGapMm / 25.4 * dpi;
     const qreal width = area.width();
 
-    // The header and footer are measured once (with this page count's widest
-    // number) and drawn at the same place on every page.
+    // The header and footer are measured once (with the first page's texts)
+    // and drawn at the same place on every page.
     const auto headerProbe =
-        m_renderer.hasHeader() ? makeDocument(device, m_renderer.header(1, 1), width) : nullptr;
+        m_renderer.hasHeader() ? makeDocument(metrics, m_renderer.header(1, 1), width) : nullptr;
     const auto footerProbe =
-        m_renderer.hasFooter() ? makeDocument(device, m_renderer.footer(1, 1), width) : nullptr;
+        m_renderer.hasFooter() ? makeDocument(metrics, m_renderer.footer(1, 1), width) : nullptr;
     const qreal headerHeight = headerProbe ? headerProbe->size().height() + gap : 0;
     const qreal footerHeight = footerProbe ? footerProbe->size().height() + gap : 0;
     const qreal bodyHeight = qMax<qreal>(area.height() - headerHeight - footerHeight, area.height() / 4);
 
-    auto body = makeDocument(device, m_renderer.body(), width);
-    body->setPageSize(QSizeF(width, bodyHeight));
+    auto body = makeDocument(metrics, m_renderer.body(), width, bodyHeight);
     const int pages = qMax(1, body->pageCount());
 
-    QPainter painter(device);
     for (int p = 0; p < pages; ++p) {
-        if (p > 0)
-            device->newPage();
+        QPainter& painter = *pageStart(p);
         if (headerProbe) {
-            auto header = makeDocument(device, m_renderer.header(p + 1, pages), width);
+            auto header = makeDocument(metrics, m_renderer.header(p + 1, pages), width);
             header->drawContents(&painter);
         }
         painter.save();
@@ -85,12 +92,69 @@ int ReportDocument::paint(QPagedPaintDevice* device) const
         if (footerProbe) {
             painter.save();
             painter.translate(0, area.height() - footerHeight + gap);
-            auto footer = makeDocument(device, m_renderer.footer(p + 1, pages), width);
+            auto footer = makeDocument(metrics, m_renderer.footer(p + 1, pages), width);
             footer->drawContents(&painter);
             painter.restore();
         }
+        if (pageDone)
+            pageDone(p, pages);
     }
     return pages;
+}
+
+int ReportDocument::paint(QPagedPaintDevice* device) const
+{
+    QPainter painter(device);
+    return drawPages(device, device->logicalDpiX(), [&painter, device](int page) {
+        if (page > 0)
+            device->newPage();
+        return &painter;
+    });
+}
+
+ReportPages ReportDocument::record(const std::function<void(int page, int pages)>& pageDone) const
+{
+    ReportPages out;
+    out.landscape = landscape();
+    out.error = error();
+    QPainter painter;
+    drawPages(
+        nullptr, ReportPages::kDpi,
+        [&out, &painter](int) {
+            if (painter.isActive())
+                painter.end();
+            out.pages.append(QPicture());
+            painter.begin(&out.pages.last());
+            return &painter;
+        },
+        pageDone);
+    if (painter.isActive())
+        painter.end();
+    return out;
+}
+
+void ReportPages::play(QPagedPaintDevice* device) const
+{
+    QPainter painter(device);
+    const qreal scale = qreal(device->logicalDpiX()) / kDpi;
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            device->newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        painter.drawPicture(0, 0, pages.at(p));
+        painter.restore();
+    }
+}
+
+bool ReportPages::savePdf(const QString& path) const
+{
+    QPdfWriter writer(path);
+    writer.setResolution(kDpi);
+    writer.setCreator(QStringLiteral("Zuzuduzar"));
+    writer.setPageLayout(ReportDocument::pageLayout(landscape));
+    play(&writer);
+    return QFile::exists(path);
 }
 
 bool ReportDocument::savePdf(const QString& path, QString* error) const
@@ -103,9 +167,7 @@ bool ReportDocument::savePdf(const QString& path, QString* error) const
     QPdfWriter writer(path);
     writer.setResolution(300);
     writer.setCreator(QStringLiteral("Zuzuduzar"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    writer.setPageLayout(pageLayout(landscape()));
     paint(&writer);
     if (!QFile::exists(path)) {
         if (error)

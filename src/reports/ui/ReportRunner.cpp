@@ -10,14 +10,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QStyle>
+#include <QThread>
 #include <QToolBar>
+#include <atomic>
+#include <memory>
 
 namespace zz {
 
@@ -53,41 +58,75 @@ void record(int mode, const ReportTemplate& tmpl, const ReportData& data, const 
     state().records << r;
 }
 
-void preview(const ReportDocument& doc)
+// Draws the report on a worker thread while a progress window keeps the
+// user interface served; false with a message when the template is faulty.
+bool renderInBackground(const ReportTemplate& tmpl, const ReportData& data, ReportPages* out)
+{
+    std::atomic<int> done{0};
+    std::atomic<int> total{0};
+    ReportPages pages;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        const ReportDocument doc(tmpl, data);
+        pages = doc.record([&](int page, int count) {
+            done = page + 1;
+            total = count;
+        });
+    }));
+    QProgressDialog progress(QStringLiteral("منتظر بمانید"), QString(), 0, 0, ReportOutput::parentWindow());
+    progress.setObjectName(QStringLiteral("ReportProgress"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(400);
+    worker->start();
+    while (!worker->wait(QDeadlineTimer(30))) {
+        if (total > 0) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            progress.setLabelText(QStringLiteral("صفحه %1 از %2").arg(int(done)).arg(int(total)));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+    }
+    if (!pages.error.isEmpty()) {
+        Prompt::error(pages.error);
+        return false;
+    }
+    *out = std::move(pages);
+    return true;
+}
+
+void preview(const ReportPages& pages)
 {
     QPrinter printer(QPrinter::ScreenResolution);
-    doc.setUpPrinter(&printer);
+    printer.setResolution(ReportPages::kDpi);
+    printer.setPageLayout(ReportDocument::pageLayout(pages.landscape));
     QPrintPreviewDialog dialog(&printer, ReportOutput::parentWindow());
     dialog.setObjectName(QStringLiteral("TfrmReportPreview"));
     dialog.setLayoutDirection(Qt::RightToLeft);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&doc](QPrinter* p) { doc.paint(p); });
+                     [&pages](QPrinter* p) { pages.play(p); });
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton),
                                       QStringLiteral("ذخیره PDF"));
         pdf->setObjectName(QStringLiteral("N_SavePdf"));
-        QObject::connect(pdf, &QAction::triggered, &dialog, [&doc, &dialog] {
+        QObject::connect(pdf, &QAction::triggered, &dialog, [&pages, &dialog] {
             const QString path =
                 FileDialogs::saveFile(&dialog, QStringLiteral("ذخیره PDF"), QStringLiteral("PDF (*.pdf)"));
-            if (path.isEmpty())
-                return;
-            QString error;
-            if (!doc.savePdf(path, &error))
-                Prompt::error(error);
+            if (!path.isEmpty() && !pages.savePdf(path))
+                Prompt::error(QStringLiteral("Can not write ") + path);
         });
     }
     dialog.exec();
 }
 
-void print(const ReportDocument& doc)
+void print(const ReportPages& pages)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    doc.setUpPrinter(&printer);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setResolution(ReportPages::kDpi);
+    printer.setPageLayout(ReportDocument::pageLayout(pages.landscape));
     QPrintDialog dialog(&printer, ReportOutput::parentWindow());
     dialog.setObjectName(QStringLiteral("TfrmReportPrint"));
     if (dialog.exec() == QDialog::Accepted)
-        doc.paint(&printer);
+        pages.play(&printer);
 }
 
 bool runFile(const QString& path, int mode, const ReportData& data, bool quiet)
@@ -134,15 +173,13 @@ void ShowReport(const ReportTemplate& tmpl, const ReportData& data, int mode, co
         designer.exec();
         return;
     }
-    ReportDocument doc(tmpl, data);
-    if (!doc.ok()) {
-        Prompt::error(doc.error());
+    ReportPages pages;
+    if (!renderInBackground(tmpl, data, &pages))
         return;
-    }
     if (mode == kReportPreview)
-        preview(doc);
+        preview(pages);
     else
-        print(doc);
+        print(pages);
 }
 
 QString ExportReportToExcel(QAbstractItemModel* dataSet)

@@ -1,0 +1,150 @@
+// Report engine and builder figures:
+//   - a report of N rows (default 2,000) from the database to PDF;
+//   - a builder result of M rows (default 20,000): time to its first rows in
+//     the grid, then the preview's preparation (the longest stretch without
+//     the user interface being served) and the PDF of all its pages.
+//   bench_reports [--rows n] [--large m]
+
+#include "BenchDatabase.h"
+
+#include <Application.h>
+#include <Database.h>
+#include <Prompt.h>
+#include <ReportDocument.h>
+#include <ReportRunner.h>
+#include <SessionState.h>
+#include <TfrmAdvReport.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QSqlQueryModel>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+using namespace zz;
+
+namespace {
+
+// How long the user interface thread goes without serving events while a job runs.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, m_clock.elapsed());
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv);
+    QTextStream out(stdout);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("rows"), QStringLiteral("Rows of the PDF report."), QStringLiteral("n"),
+                      QStringLiteral("2000")});
+    parser.addOption({QStringLiteral("large"), QStringLiteral("Rows of the large builder result."),
+                      QStringLiteral("n"), QStringLiteral("20000")});
+    parser.process(app);
+    if (!bench::serverNamed())
+        return 2;
+    Prompt::startScript();
+    const int rows = parser.value(QStringLiteral("rows")).toInt();
+    const int large = parser.value(QStringLiteral("large")).toInt();
+
+    const QString database = QStringLiteral("zz_bench_reports_%1").arg(QCoreApplication::applicationPid());
+    bench::createScratchDatabase(database, std::max(rows, large), 0);
+    QTemporaryDir dir;
+    session().AppFolder = dir.path() + QLatin1Char('/');
+    session().UserCode = 1;
+    session().OrgTitle = QStringLiteral("صندوق رفاه");
+
+    // 1. N rows to PDF through the bare report.
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQueryModel model;
+        model.setQuery(Db::exec(QStringLiteral("SELECT code_person, name_person, national_id, mobil, sdate, "
+                                               "Membership_Fee FROM person ORDER BY code_person LIMIT ?"),
+                                {rows}));
+        ReportData data;
+        data.dataSets << ReadReportDataSet(QStringLiteral("DB_All"), &model);
+        data.texts.insert(QStringLiteral("Mem_Title"), QStringLiteral("فهرست اعضا"));
+        const qint64 readMs = timer.elapsed();
+        ReportDocument doc(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))), data);
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        doc.savePdf(pdf);
+        const qint64 totalMs = timer.elapsed();
+        out << "report to PDF        " << data.dataSets.first().rows.size() << " rows: " << totalMs
+            << " ms (query and data set " << readMs << " ms), " << QFileInfo(pdf).size() / 1024 << " KiB\n";
+    }
+
+    // 2. The builder: a large result, then its preview.
+    {
+        TfrmAdvReport window;
+        window.show();
+        QCoreApplication::processEvents();
+        window.setGroup(QStringLiteral("1"), QStringLiteral("گزارشهای اعضا"));
+        window.selectReport(1); // persons by workplace (the list is ordered by title)
+        auto* fields = window.findChild<QListWidget*>(QStringLiteral("chlstFieldFName"));
+        for (int i = 0; i < fields->count(); ++i)
+            fields->item(i)->setCheckState(Qt::Checked);
+        QElapsedTimer timer;
+        timer.start();
+        window.RunReport();
+        QCoreApplication::processEvents();
+        const qint64 firstRowsMs = timer.elapsed();
+
+        // The real preview: the pages are drawn on a worker thread behind a
+        // progress window; the preview window is closed as soon as it is up.
+        qint64 previewShownMs = -1;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == QLatin1String("TfrmReportPreview")) {
+                if (previewShownMs < 0)
+                    previewShownMs = timer.elapsed();
+                modal->close();
+            }
+        });
+        StallWatch watch;
+        watch.start();
+        closer.start();
+        timer.restart();
+        window.PrintReport();
+        const qint64 previewMs = timer.elapsed();
+        const qint64 stallMs = watch.stop();
+        out << "builder result       " << window.result()->rowCount()
+            << " rows; first rows in the grid after " << firstRowsMs << " ms\n"
+            << "builder preview      window up after " << previewShownMs << " ms, closed after " << previewMs
+            << " ms; longest stretch without serving the user interface " << stallMs << " ms\n";
+    }
+    bench::dropScratchDatabase(database);
+    return 0;
+}
