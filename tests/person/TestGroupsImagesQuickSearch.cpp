@@ -314,7 +314,9 @@ private slots:
         const auto seen = onModal(this, QStringLiteral("TfrmQSearch"), [&](QWidget* w) {
             auto* grid = child<QTableView>(w, "DBG_QSearch");
             resets = 0;
-            connect(grid->model(), &QAbstractItemModel::modelReset, w, [&resets] { ++resets; });
+            // The window outlives this test: the watch ends with this scope.
+            QObject watch;
+            connect(grid->model(), &QAbstractItemModel::modelReset, &watch, [&resets] { ++resets; });
             typeText(grid, QStringLiteral("alph"));
             QTRY_COMPARE(grid->model()->rowCount(), 1);
             QTest::qWait(2 * TfrmQSearch::kTypingPauseMs);
