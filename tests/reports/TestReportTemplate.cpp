@@ -80,6 +80,30 @@ private slots:
         QCOMPARE(r.body(), expected);
     }
 
+    void mirroredTables_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("rtl table")
+            << "<table dir=\"rtl\"><tr><th>1</th><th>2</th></tr>\n<tr><td a=1>x</td><td>y</td></tr></table>"
+            << "<table dir=\"rtl\"><tr><th>2</th><th>1</th></tr>\n<tr><td>y</td><td a=1>x</td></tr></table>";
+        QTest::newRow("ltr table kept") << "<table><tr><td>1</td><td>2</td></tr></table>"
+                                        << "<table><tr><td>1</td><td>2</td></tr></table>";
+        QTest::newRow("text around kept")
+            << "<p>a</p><TABLE DIR=rtl><thead><tr><td>1</td><td>2</td></tr></thead></TABLE><p>b</p>"
+            << "<p>a</p><TABLE DIR=rtl><thead><tr><td>2</td><td>1</td></tr></thead></TABLE><p>b</p>";
+        QTest::newRow("two tables") << "<table dir=\"rtl\"><tr><td>1</td><td>2</td></tr></table><table "
+                                       "dir=\"rtl\"><tr><td>3</td><td>4</td></tr></table>"
+                                    << "<table dir=\"rtl\"><tr><td>2</td><td>1</td></tr></table><table "
+                                       "dir=\"rtl\"><tr><td>4</td><td>3</td></tr></table>";
+    }
+    void mirroredTables()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(MirrorRightToLeftTables(html), expected);
+    }
+
     void partsAndOrientation()
     {
         const ReportTemplate t = ReportTemplate::fromText(

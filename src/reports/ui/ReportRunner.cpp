@@ -101,6 +101,7 @@ void preview(const ReportPages& pages)
     QPrintPreviewDialog dialog(&printer, ReportOutput::parentWindow());
     dialog.setObjectName(QStringLiteral("TfrmReportPreview"));
     dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.resize(1100, 850);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&pages](QPrinter* p) { pages.play(p); });
