@@ -172,6 +172,7 @@ private slots:
         QCOMPARE(texts(child<QListWidget>(m_window, "lstTitle")),
                  QStringList({QStringLiteral("نام خانوادگی: O'Br")}));
         child<QPushButton>(m_window, "BB_Print")->click();
+        screenShot(QStringLiteral("report-builder.png"));
         QCOMPARE(firstColumn(m_window->result()), QList<int>{103});
         QCOMPARE(m_window->result()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("نام"));
         QCOMPARE(ReportOutput::records().size(), 1);
