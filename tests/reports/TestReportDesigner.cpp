@@ -89,22 +89,32 @@ private slots:
         QVERIFY(Prompt::shown().isEmpty());
     }
 
-    // The real preview window, with its command to save the report as PDF.
+    // The real preview window, with its command to save the report as PDF:
+    // a report laid out on the window's thread and a large one drawn on a
+    // worker thread.
+    void previewWindowSavesPdf_data()
+    {
+        QTest::addColumn<int>("rowCount");
+        QTest::newRow("laid out here") << 60;
+        QTest::newRow("drawn on a worker thread") << kDirectRows + 1;
+    }
     void previewWindowSavesPdf()
     {
+        QFETCH(int, rowCount);
         ReportOutput::stopRecording();
-        const QString pdf = m_dir.filePath(QStringLiteral("saved.pdf"));
+        const QString pdf = m_dir.filePath(QStringLiteral("saved%1.pdf").arg(rowCount));
         FileDialogs::queueAnswers({pdf});
         bool saved = false;
-        const auto seen = onModal(this, QStringLiteral("TfrmReportPreview"), [&saved](QWidget* w) {
+        const auto seen = onModal(this, QStringLiteral("TfrmReportPreview"), [&saved, rowCount](QWidget* w) {
             QAction* save = w->findChild<QAction*>(QStringLiteral("N_SavePdf"));
             QVERIFY(save);
-            screenShot(QStringLiteral("report-preview.png"));
+            if (rowCount < kDirectRows)
+                screenShot(QStringLiteral("report-preview.png"));
             save->trigger();
             saved = true;
             static_cast<QDialog*>(w)->reject();
         });
-        ReportData data = rows(60);
+        ReportData data = rows(rowCount);
         data.texts.insert(QStringLiteral("Mem_Title"), QStringLiteral("فهرست اعضای صندوق"));
         session().OrgTitle = QStringLiteral("صندوق رفاه کارکنان");
         ShowReport(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))), data,

@@ -161,14 +161,16 @@ private slots:
 
         const QString first = test::pdfText(pdf, 1, 1);
         QVERIFY2(first.contains(QStringLiteral("فهرست اعضا")), qPrintable(first));
-        QVERIFY2(first.contains(QStringLiteral("عضو شماره 1")), qPrintable(first.left(300)));
+        // (blanks next to digits inside Persian text come out of the PDF moved about)
+        const QRegularExpression firstRow(QStringLiteral("عضو\\s*شماره\\s*1(?!\\d)"));
+        QVERIFY2(first.contains(firstRow), qPrintable(first.left(300)));
         QVERIFY(first.contains(QStringLiteral("صندوق رفاه")));
         // Digits inside Persian text come out with their blanks moved about.
         QVERIFY(test::squeezed(first).contains(QStringLiteral("صفحه1از%1").arg(pages)));
 
         const QString last = test::pdfText(pdf, pages, pages);
-        QVERIFY(last.contains(QStringLiteral("عضو شماره 120")));
-        QVERIFY(!last.contains(QStringLiteral("عضو شماره 1\n")));
+        QVERIFY(test::squeezed(last).contains(QStringLiteral("عضوشماره120")));
+        QVERIFY(!last.contains(firstRow));
         QVERIFY2(last.contains(QStringLiteral("مبلغ")), qPrintable(last)); // header row repeated
         QVERIFY(test::squeezed(last).contains(QStringLiteral("صفحه%1از%1").arg(pages)));
         // (the colon of a Persian label before digits may come out after them)

@@ -35,16 +35,19 @@ std::unique_ptr<QTextDocument> makeDocument(QPaintDevice* device, const QString&
     return doc;
 }
 
-// A picture draws each run of one direction on its own, left to right, and a
-// blank at the end of a Persian run lands on the wrong side of it (the blank
-// between a Persian word and a number disappears). Numbers and Latin words
-// inside Persian text, with the blanks around them, are therefore isolated as
-// left-to-right runs of their own before the text is laid out for pictures.
+// A picture (our pages, and the print preview's own pages) draws each run of
+// one direction on its own, left to right, and a blank at the end of a
+// Persian run lands on the wrong side of it (the blank between a Persian word
+// and a number disappears). Numbers and Latin words inside Persian text, with
+// the blanks around them, are therefore isolated as left-to-right runs of
+// their own before the text is laid out.
 QString isolateLatinRuns(const QString& html)
 {
     static const QRegularExpression text(QStringLiteral(">([^<]*[\\x{0600}-\\x{06FF}][^<]*)<"));
-    static const QRegularExpression run(
-        QStringLiteral("( ?)([0-9A-Za-z](?:[0-9A-Za-z ,./:'_-]*[0-9A-Za-z])?)( ?)"));
+    // (an entity such as "&apos;" is one unit of a run, never split)
+    static const QRegularExpression run(QStringLiteral(
+        "( ?)((?:&[#0-9A-Za-z]+;|[0-9A-Za-z])(?:(?:&[#0-9A-Za-z]+;|[0-9A-Za-z ,./:'_-])*(?:&[#0-9A-Za-z]+;|"
+        "[0-9A-Za-z]))?)( ?)"));
     const QString isolated = QStringLiteral("\u2066\\1\\2\\3\u2069");
     QString out;
     out.reserve(html.size() + html.size() / 8);
@@ -104,15 +107,14 @@ int ReportDocument::drawPages(QPaintDevice* metrics, int dpi,
     const qreal footerHeight = footerProbe ? footerProbe->size().height() + gap : 0;
     const qreal bodyHeight = qMax<qreal>(area.height() - headerHeight - footerHeight, area.height() / 4);
 
-    auto body = makeDocument(metrics, metrics ? m_renderer.body() : isolateLatinRuns(m_renderer.body()),
-                             width, bodyHeight);
+    auto body = makeDocument(metrics, isolateLatinRuns(m_renderer.body()), width, bodyHeight);
     const int pages = qMax(1, body->pageCount());
 
     for (int p = 0; p < pages; ++p) {
         QPainter& painter = *pageStart(p);
         if (headerProbe) {
             const QString html = m_renderer.header(p + 1, pages);
-            auto header = makeDocument(metrics, metrics ? html : isolateLatinRuns(html), width);
+            auto header = makeDocument(metrics, isolateLatinRuns(html), width);
             header->drawContents(&painter);
         }
         painter.save();
@@ -123,7 +125,7 @@ int ReportDocument::drawPages(QPaintDevice* metrics, int dpi,
             painter.save();
             painter.translate(0, area.height() - footerHeight + gap);
             const QString html = m_renderer.footer(p + 1, pages);
-            auto footer = makeDocument(metrics, metrics ? html : isolateLatinRuns(html), width);
+            auto footer = makeDocument(metrics, isolateLatinRuns(html), width);
             footer->drawContents(&painter);
             painter.restore();
         }
