@@ -78,7 +78,8 @@ private slots:
         ReportOutput::startRecording(m_out.path());
         m_window = new TfrmAdvReport;
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
 
     void cleanup()
