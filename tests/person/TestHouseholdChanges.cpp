@@ -118,10 +118,12 @@ void answerQuickSearch(QWidget* window, const QString& id)
 
 // Presses `key` in a lookup box and answers the quick search it opens.
 // Returns the IDs the search listed (empty when no search came up).
-QStringList pickWithKey(QWidget* window, QLineEdit* box, Qt::Key key, const QString& id)
+QStringList pickWithKey(QLineEdit* box, Qt::Key key, const QString& id)
 {
     QStringList ids;
-    auto seen = onModal(window, QStringLiteral("TfrmQSearch"), [&ids, id](QWidget* search) {
+    // The watch ends here, so it never outlives what it writes to.
+    QObject scope;
+    auto seen = onModal(&scope, QStringLiteral("TfrmQSearch"), [&ids, id](QWidget* search) {
         ids = listedIds(search);
         answerQuickSearch(search, id);
     });
@@ -172,7 +174,8 @@ class TestHouseholdChanges : public QObject
     void drive(const QString& name, const std::function<void(QWidget*)>& act,
                const std::function<void()>& open)
     {
-        auto seen = onModal(this, name, [act](QWidget* w) {
+        QObject scope; // the watch ends with this call
+        auto seen = onModal(&scope, name, [act](QWidget* w) {
             act(w);
             QTest::mouseClick(child<QPushButton>(w, QStringLiteral("btncancel")), Qt::LeftButton);
         });
@@ -294,7 +297,7 @@ private slots:
                 QVERIFY(!child<QLineEdit>(w, idBox)->isVisible());
                 shownHead = child<QLabel>(w, QStringLiteral("lblNationalID"))->text();
                 shownPresent = child<QLabel>(w, QStringLiteral("lblLocation"))->text();
-                pickWithKey(w, lookup, Qt::Key(key), pick);
+                pickWithKey(lookup, Qt::Key(key), pick);
                 shownName = lookup->text();
                 shownId = child<QLineEdit>(w, idBox)->text();
                 Prompt::queueAnswers({true});
@@ -363,7 +366,7 @@ private slots:
             [&](QWidget* w) {
                 QLineEdit* lookup = child<QLineEdit>(w, box);
                 if (pick != QLatin1String("-"))
-                    pickWithKey(w, lookup, Qt::Key_PageDown, pick);
+                    pickWithKey(lookup, Qt::Key_PageDown, pick);
                 if (backspace) {
                     QTest::keyClick(lookup, Qt::Key_Backspace);
                     idAfterBackspace = lookup->text() + child<QLineEdit>(w, idBox)->text();
@@ -412,7 +415,7 @@ private slots:
             window,
             [&](QWidget* w) {
                 QLineEdit* lookup = child<QLineEdit>(w, box);
-                pickWithKey(w, lookup, Qt::Key_PageDown, pick);
+                pickWithKey(lookup, Qt::Key_PageDown, pick);
                 pickedBefore = child<QLineEdit>(w, idBox)->text();
                 Prompt::queueAnswers({false});
                 click(w, QStringLiteral("btnok"));
@@ -442,7 +445,7 @@ private slots:
                 [&](QWidget* w) {
                     QLineEdit* lookup = child<QLineEdit>(w, QStringLiteral("edtLocation"));
                     shown = lookup->text() + child<QLineEdit>(w, QStringLiteral("edtLoccationID"))->text();
-                    pickWithKey(w, lookup, Qt::Key_PageDown, QStringLiteral("103"));
+                    pickWithKey(lookup, Qt::Key_PageDown, QStringLiteral("103"));
                 },
                 [&] { OpenChangeLocation(*m_dm, nullptr, QString(), kHouseholdA); });
             QCOMPARE(shown, QString());
@@ -646,7 +649,7 @@ private slots:
                 }
                 QLineEdit* reason = child<QLineEdit>(w, QStringLiteral("edtLocation"));
                 QTest::keyClick(reason, Qt::Key_Backspace);
-                offered = pickWithKey(w, reason, Qt::Key_Return, QStringLiteral("3"));
+                offered = pickWithKey(reason, Qt::Key_Return, QStringLiteral("3"));
                 QLineEdit* date = child<QLineEdit>(w, QStringLiteral("medtDate"));
                 dateFocused = w->focusWidget() == date;
                 typeDate(date, QStringLiteral("14050923"));
@@ -724,7 +727,7 @@ private slots:
                 QLineEdit* box = child<QLineEdit>(w, QStringLiteral("edtLocation"));
                 QTest::keyClick(box, Qt::Key_Backspace);
                 if (!reason.isEmpty())
-                    pickWithKey(w, box, Qt::Key_PageDown, reason);
+                    pickWithKey(box, Qt::Key_PageDown, reason);
                 typeDate(child<QLineEdit>(w, QStringLiteral("medtDate")), date);
                 Prompt::clearShown();
                 Prompt::queueAnswers({answer});
@@ -747,7 +750,7 @@ private slots:
             QStringLiteral("TfrmpersonActivate"),
             [&](QWidget* w) {
                 QLineEdit* box = child<QLineEdit>(w, QStringLiteral("edtLocation"));
-                pickWithKey(w, box, Qt::Key_PageDown, QStringLiteral("4"));
+                pickWithKey(box, Qt::Key_PageDown, QStringLiteral("4"));
                 typeDate(child<QLineEdit>(w, QStringLiteral("medtDate")), QStringLiteral("14050115"));
             },
             [&] { OpenDeactivateHousehold(*m_dm, nullptr, kHouseholdB); });
@@ -784,7 +787,7 @@ private slots:
             QStringLiteral("TfrmpersonActivate"),
             [&](QWidget* w) {
                 QLineEdit* box = child<QLineEdit>(w, QStringLiteral("edtLocation"));
-                pickWithKey(w, box, Qt::Key_PageDown, QStringLiteral("5"));
+                pickWithKey(box, Qt::Key_PageDown, QStringLiteral("5"));
                 typeDate(child<QLineEdit>(w, QStringLiteral("medtDate")), QStringLiteral("14051001"));
                 Prompt::clearShown();
                 Prompt::queueAnswers({true});

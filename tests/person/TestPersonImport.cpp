@@ -374,6 +374,38 @@ private slots:
                  (QStringList{QStringLiteral("2222222222"), QStringLiteral("3333333333")}));
     }
 
+    // Damage in the middle of the sheet: the fault is told, never taken for
+    // the end of the sheet; the batches before it stay stored.
+    void damagedSheetIsNoSuccess()
+    {
+        const qint64 before = NextCode::highest(Keys::Person);
+        SheetRows rows{header()};
+        for (int i = 0; i < 4000; ++i)
+            rows << personRow(QStringLiteral("4%1").arg(i * 7919 % 100003, 9, 10, QLatin1Char('0')));
+        const QString path = workbook(rows);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        // The middle of the sheet's deflated data: between its name in the
+        // local header and the next entry's header.
+        const qsizetype first = bytes.indexOf("xl/worksheets/sheet1.xml");
+        const qsizetype next = bytes.indexOf(QByteArray("PK\x03\x04", 4), first);
+        QVERIFY(first > 0 && next > first + 1000);
+        const qsizetype middle = first + (next - first) / 2;
+        for (qsizetype i = middle; i < middle + 16; ++i)
+            bytes[i] = char(~bytes[i]);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+
+        const PersonImportResult r = transferFile(path, 100);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(QStringLiteral("the rows before it are stored")), qPrintable(r.error));
+        QVERIFY(r.added > 0);
+        QVERIFY(r.added < 4000);
+        QCOMPARE(qint64(nationalIdsAbove(before).size()), r.added);
+    }
+
     // A cancel keeps the stored batches and posts nothing after them.
     void cancelKeepsStoredRows()
     {

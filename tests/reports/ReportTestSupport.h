@@ -36,6 +36,18 @@ inline QString squeezed(QString text)
     return text;
 }
 
+// With ZZ_SHOTS naming a folder (a run on a real display), the whole screen
+// is captured there under the given name; otherwise nothing happens.
+inline void screenShot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ZZ_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(500);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 folder + QLatin1Char('/') + name});
+}
+
 inline int pdfPages(const QString& path)
 {
     QProcess p;

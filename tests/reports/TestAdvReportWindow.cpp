@@ -78,7 +78,8 @@ private slots:
         ReportOutput::startRecording(m_out.path());
         m_window = new TfrmAdvReport;
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
 
     void cleanup()
@@ -172,6 +173,7 @@ private slots:
         QCOMPARE(texts(child<QListWidget>(m_window, "lstTitle")),
                  QStringList({QStringLiteral("نام خانوادگی: O'Br")}));
         child<QPushButton>(m_window, "BB_Print")->click();
+        screenShot(QStringLiteral("report-builder.png"));
         QCOMPARE(firstColumn(m_window->result()), QList<int>{103});
         QCOMPARE(m_window->result()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("نام"));
         QCOMPARE(ReportOutput::records().size(), 1);

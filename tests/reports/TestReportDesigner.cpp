@@ -5,6 +5,7 @@
 #include <FileDialogs.h>
 #include <Prompt.h>
 #include <ReportRunner.h>
+#include <ReportTemplate.h>
 #include <SessionState.h>
 #include <TfrmReportDesigner.h>
 
@@ -32,7 +33,7 @@ ReportData rows(int count)
     set.captions = set.fields;
     set.numeric = {false};
     for (int i = 1; i <= count; ++i)
-        set.rows << QStringList{QStringLiteral("نفر %1").arg(i)};
+        set.rows << QStringList{QStringLiteral("نفر %1 از اعضای صندوق").arg(i)};
     data.dataSets << set;
     return data;
 }
@@ -54,17 +55,21 @@ private slots:
     void livePreview()
     {
         const QString path = m_dir.filePath(QStringLiteral("FR/Mod/a.html"));
-        TfrmReportDesigner w(QStringLiteral("{{#DB_All}}<p>{{name}}</p>{{/DB_All}}"), path, rows(500));
+        TfrmReportDesigner w(
+            QStringLiteral("<p align=\"center\"><b>فهرست اعضا</b></p>\n{{#DB_All}}<p>{{name}}</p>"
+                           "{{/DB_All}}\n"),
+            path, rows(500));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.previewHtml().contains(QStringLiteral("نفر 200")));
+        QVERIFY(w.previewHtml().contains(QStringLiteral("نفر 200 ")));
         // only the first rows are previewed
-        QVERIFY(!w.previewHtml().contains(QStringLiteral("نفر 201")));
+        QVERIFY(!w.previewHtml().contains(QStringLiteral("نفر 201 ")));
 
         auto* source = child<QPlainTextEdit>(&w, "MemoSource");
         source->moveCursor(QTextCursor::End);
         typeText(source, QStringLiteral("<p>جمع {{DB_All_count}}</p>"));
         QTRY_VERIFY(w.previewHtml().contains(QStringLiteral("جمع 200")));
+        screenShot(QStringLiteral("report-template-editor.png"));
         QVERIFY(child<QTextBrowser>(&w, "PreviewPage")->toPlainText().contains(QStringLiteral("جمع 200")));
 
         typeText(source, QStringLiteral("{{#DB_All}}"));
@@ -84,26 +89,40 @@ private slots:
         QVERIFY(Prompt::shown().isEmpty());
     }
 
-    // The real preview window, with its command to save the report as PDF.
+    // The real preview window, with its command to save the report as PDF:
+    // a report laid out on the window's thread and a large one drawn on a
+    // worker thread.
+    void previewWindowSavesPdf_data()
+    {
+        QTest::addColumn<int>("rowCount");
+        QTest::newRow("laid out here") << 60;
+        QTest::newRow("drawn on a worker thread") << kDirectRows + 1;
+    }
     void previewWindowSavesPdf()
     {
+        QFETCH(int, rowCount);
         ReportOutput::stopRecording();
-        const QString pdf = m_dir.filePath(QStringLiteral("saved.pdf"));
+        const QString pdf = m_dir.filePath(QStringLiteral("saved%1.pdf").arg(rowCount));
         FileDialogs::queueAnswers({pdf});
         bool saved = false;
-        const auto seen = onModal(this, QStringLiteral("TfrmReportPreview"), [&saved](QWidget* w) {
+        const auto seen = onModal(this, QStringLiteral("TfrmReportPreview"), [&saved, rowCount](QWidget* w) {
             QAction* save = w->findChild<QAction*>(QStringLiteral("N_SavePdf"));
             QVERIFY(save);
+            if (rowCount < kDirectRows)
+                screenShot(QStringLiteral("report-preview.png"));
             save->trigger();
             saved = true;
             static_cast<QDialog*>(w)->reject();
         });
-        ShowReport(ReportTemplate::fromText(QStringLiteral("{{#DB_All}}<p>{{name}}</p>{{/DB_All}}")), rows(3),
+        ReportData data = rows(rowCount);
+        data.texts.insert(QStringLiteral("Mem_Title"), QStringLiteral("فهرست اعضای صندوق"));
+        session().OrgTitle = QStringLiteral("صندوق رفاه کارکنان");
+        ShowReport(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))), data,
                    kReportPreview);
         FileDialogs::stopScript();
         QVERIFY(*seen);
         QVERIFY(saved);
-        QVERIFY2(squeezed(pdfText(pdf)).contains(QStringLiteral("نفر3")), qPrintable(pdfText(pdf)));
+        QVERIFY2(squeezed(pdfText(pdf)).contains(QStringLiteral("نفر3ازاعضای")), qPrintable(pdfText(pdf)));
     }
 
 private:

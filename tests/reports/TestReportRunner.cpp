@@ -183,7 +183,8 @@ private slots:
         QVERIFY(RunReportFileQuietly(path, kReportPreview, data));
         QVERIFY(QFile::exists(path));
         const QString text = test::pdfText(ReportOutput::records().value(0).pdf);
-        QVERIFY2(text.contains(QStringLiteral("ردیف آزمایشی")), qPrintable(text));
+        // (a narrow column may wrap the words)
+        QVERIFY2(test::squeezed(text).contains(QStringLiteral("ردیفآزمایشی")), qPrintable(text));
     }
 
 private:

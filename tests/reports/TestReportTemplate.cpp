@@ -80,6 +80,30 @@ private slots:
         QCOMPARE(r.body(), expected);
     }
 
+    void mirroredTables_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("rtl table")
+            << "<table dir=\"rtl\"><tr><th>1</th><th>2</th></tr>\n<tr><td a=1>x</td><td>y</td></tr></table>"
+            << "<table dir=\"rtl\"><tr><th>2</th><th>1</th></tr>\n<tr><td>y</td><td a=1>x</td></tr></table>";
+        QTest::newRow("ltr table kept") << "<table><tr><td>1</td><td>2</td></tr></table>"
+                                        << "<table><tr><td>1</td><td>2</td></tr></table>";
+        QTest::newRow("text around kept")
+            << "<p>a</p><TABLE DIR=rtl><thead><tr><td>1</td><td>2</td></tr></thead></TABLE><p>b</p>"
+            << "<p>a</p><TABLE DIR=rtl><thead><tr><td>2</td><td>1</td></tr></thead></TABLE><p>b</p>";
+        QTest::newRow("two tables") << "<table dir=\"rtl\"><tr><td>1</td><td>2</td></tr></table><table "
+                                       "dir=\"rtl\"><tr><td>3</td><td>4</td></tr></table>"
+                                    << "<table dir=\"rtl\"><tr><td>2</td><td>1</td></tr></table><table "
+                                       "dir=\"rtl\"><tr><td>4</td><td>3</td></tr></table>";
+    }
+    void mirroredTables()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(MirrorRightToLeftTables(html), expected);
+    }
+
     void partsAndOrientation()
     {
         const ReportTemplate t = ReportTemplate::fromText(
@@ -137,14 +161,16 @@ private slots:
 
         const QString first = test::pdfText(pdf, 1, 1);
         QVERIFY2(first.contains(QStringLiteral("فهرست اعضا")), qPrintable(first));
-        QVERIFY2(first.contains(QStringLiteral("عضو شماره 1")), qPrintable(first.left(300)));
+        // (blanks next to digits inside Persian text come out of the PDF moved about)
+        const QRegularExpression firstRow(QStringLiteral("عضو\\s*شماره\\s*1(?!\\d)"));
+        QVERIFY2(first.contains(firstRow), qPrintable(first.left(300)));
         QVERIFY(first.contains(QStringLiteral("صندوق رفاه")));
         // Digits inside Persian text come out with their blanks moved about.
         QVERIFY(test::squeezed(first).contains(QStringLiteral("صفحه1از%1").arg(pages)));
 
         const QString last = test::pdfText(pdf, pages, pages);
-        QVERIFY(last.contains(QStringLiteral("عضو شماره 120")));
-        QVERIFY(!last.contains(QStringLiteral("عضو شماره 1\n")));
+        QVERIFY(test::squeezed(last).contains(QStringLiteral("عضوشماره120")));
+        QVERIFY(!last.contains(firstRow));
         QVERIFY2(last.contains(QStringLiteral("مبلغ")), qPrintable(last)); // header row repeated
         QVERIFY(test::squeezed(last).contains(QStringLiteral("صفحه%1از%1").arg(pages)));
         // (the colon of a Persian label before digits may come out after them)

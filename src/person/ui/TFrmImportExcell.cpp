@@ -57,6 +57,7 @@ TFrmImportExcell::TFrmImportExcell(std::function<void(QWidget*)> openPackageDeac
     m_help = new QLabel(QStringLiteral("راهنمای ترتیب ستونهای فایل "), this);
     m_help->setObjectName(QStringLiteral("Label2"));
     m_help->setCursor(Qt::PointingHandCursor);
+    m_help->setStyleSheet(QStringLiteral("color: #1a4d99; text-decoration: underline;"));
     m_help->installEventFilter(this);
 
     m_sheets = makeList(this, "List_ExcelTable");

@@ -135,6 +135,44 @@ bool ReportTemplate::load(const QString& path, ReportTemplate* out, QString* err
     return true;
 }
 
+QString MirrorRightToLeftTables(const QString& html)
+{
+    static const QRegularExpression table(
+        QStringLiteral("<table\\b[^>]*\\bdir\\s*=\\s*\"?rtl\"?[^>]*>((?:(?!<table\\b).)*?)</table>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression row(QStringLiteral("(<tr\\b[^>]*>)(.*?)(</tr>)"),
+                                        QRegularExpression::CaseInsensitiveOption |
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cell(QStringLiteral("<(td|th)\\b[^>]*>.*?</\\1>"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    out.reserve(html.size());
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator tables = table.globalMatch(html);
+    while (tables.hasNext()) {
+        const QRegularExpressionMatch t = tables.next();
+        out += QStringView(html).mid(last, t.capturedStart(1) - last);
+        const QString inner = t.captured(1);
+        qsizetype innerLast = 0;
+        QRegularExpressionMatchIterator rows = row.globalMatch(inner);
+        while (rows.hasNext()) {
+            const QRegularExpressionMatch r = rows.next();
+            out += QStringView(inner).mid(innerLast, r.capturedStart(2) - innerLast);
+            QStringList cells;
+            QRegularExpressionMatchIterator cs = cell.globalMatch(r.captured(2));
+            while (cs.hasNext())
+                cells.prepend(cs.next().captured(0));
+            out += cells.join(QString());
+            innerLast = r.capturedEnd(2);
+        }
+        out += QStringView(inner).mid(innerLast);
+        last = t.capturedEnd(1);
+    }
+    out += QStringView(html).mid(last);
+    return out;
+}
+
 QString BareReportTemplate(const QString& dataSetName, bool landscape)
 {
     const QString n = dataSetName;

@@ -48,6 +48,12 @@ private:
     bool m_landscape = false;
 };
 
+// Qt lays table columns out from the left whatever the text direction. A table
+// marked dir="rtl" is therefore written with the cells of each row in reverse
+// order, so that its first column shows at the right. Tables inside table
+// cells are left as they are; row spans are not mirrored.
+QString MirrorRightToLeftTables(const QString& html);
+
 // The template for a data set that has none of its own: a title, a table of
 // every field under a repeating header row, and the row count.
 QString BareReportTemplate(const QString& dataSetName, bool landscape = false);

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPicture>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextOption>
 #include <memory>
@@ -30,8 +31,38 @@ std::unique_ptr<QTextDocument> makeDocument(QPaintDevice* device, const QString&
     option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     doc->setDefaultTextOption(option);
     doc->setPageSize(QSizeF(width, pageHeight));
-    doc->setHtml(html);
+    doc->setHtml(MirrorRightToLeftTables(html));
     return doc;
+}
+
+// A picture (our pages, and the print preview's own pages) draws each run of
+// one direction on its own, left to right, and a blank at the end of a
+// Persian run lands on the wrong side of it (the blank between a Persian word
+// and a number disappears). Numbers and Latin words inside Persian text, with
+// the blanks around them, are therefore isolated as left-to-right runs of
+// their own before the text is laid out.
+QString isolateLatinRuns(const QString& html)
+{
+    static const QRegularExpression text(QStringLiteral(">([^<]*[\\x{0600}-\\x{06FF}][^<]*)<"));
+    // (an entity such as "&apos;" is one unit of a run, never split)
+    static const QRegularExpression run(QStringLiteral(
+        "( ?)((?:&[#0-9A-Za-z]+;|[0-9A-Za-z])(?:(?:&[#0-9A-Za-z]+;|[0-9A-Za-z ,./:'_-])*(?:&[#0-9A-Za-z]+;|"
+        "[0-9A-Za-z]))?)( ?)"));
+    const QString isolated = QStringLiteral("\u2066\\1\\2\\3\u2069");
+    QString out;
+    out.reserve(html.size() + html.size() / 8);
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = text.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(html).mid(last, m.capturedStart(1) - last);
+        QString piece = m.captured(1);
+        piece.replace(run, isolated);
+        out += piece;
+        last = m.capturedEnd(1);
+    }
+    out += QStringView(html).mid(last);
+    return out;
 }
 
 } // namespace
@@ -76,13 +107,14 @@ int ReportDocument::drawPages(QPaintDevice* metrics, int dpi,
     const qreal footerHeight = footerProbe ? footerProbe->size().height() + gap : 0;
     const qreal bodyHeight = qMax<qreal>(area.height() - headerHeight - footerHeight, area.height() / 4);
 
-    auto body = makeDocument(metrics, m_renderer.body(), width, bodyHeight);
+    auto body = makeDocument(metrics, isolateLatinRuns(m_renderer.body()), width, bodyHeight);
     const int pages = qMax(1, body->pageCount());
 
     for (int p = 0; p < pages; ++p) {
         QPainter& painter = *pageStart(p);
         if (headerProbe) {
-            auto header = makeDocument(metrics, m_renderer.header(p + 1, pages), width);
+            const QString html = m_renderer.header(p + 1, pages);
+            auto header = makeDocument(metrics, isolateLatinRuns(html), width);
             header->drawContents(&painter);
         }
         painter.save();
@@ -92,7 +124,8 @@ int ReportDocument::drawPages(QPaintDevice* metrics, int dpi,
         if (footerProbe) {
             painter.save();
             painter.translate(0, area.height() - footerHeight + gap);
-            auto footer = makeDocument(metrics, m_renderer.footer(p + 1, pages), width);
+            const QString html = m_renderer.footer(p + 1, pages);
+            auto footer = makeDocument(metrics, isolateLatinRuns(html), width);
             footer->drawContents(&painter);
             painter.restore();
         }

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace zz {
@@ -93,40 +94,64 @@ bool renderInBackground(const ReportTemplate& tmpl, const ReportData& data, Repo
     return true;
 }
 
-void preview(const ReportPages& pages)
+// What the preview and the printer draw: a report laid out on this thread,
+// or its pages drawn beforehand on a worker thread.
+struct Output
+{
+    bool landscape = false;
+    int resolution = 0; // the device's, 0: its own
+    std::function<void(QPagedPaintDevice*)> paint;
+    std::function<bool(const QString&)> savePdf;
+};
+
+void setUp(QPrinter& printer, const Output& out)
+{
+    if (out.resolution > 0)
+        printer.setResolution(out.resolution);
+    printer.setPageLayout(ReportDocument::pageLayout(out.landscape));
+}
+
+void preview(const Output& out)
 {
     QPrinter printer(QPrinter::ScreenResolution);
-    printer.setResolution(ReportPages::kDpi);
-    printer.setPageLayout(ReportDocument::pageLayout(pages.landscape));
+    setUp(printer, out);
     QPrintPreviewDialog dialog(&printer, ReportOutput::parentWindow());
     dialog.setObjectName(QStringLiteral("TfrmReportPreview"));
     dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.resize(1100, 850);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&pages](QPrinter* p) { pages.play(p); });
+                     [&out](QPrinter* p) { out.paint(p); });
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton),
                                       QStringLiteral("ذخیره PDF"));
         pdf->setObjectName(QStringLiteral("N_SavePdf"));
-        QObject::connect(pdf, &QAction::triggered, &dialog, [&pages, &dialog] {
+        QObject::connect(pdf, &QAction::triggered, &dialog, [&out, &dialog] {
             const QString path =
                 FileDialogs::saveFile(&dialog, QStringLiteral("ذخیره PDF"), QStringLiteral("PDF (*.pdf)"));
-            if (!path.isEmpty() && !pages.savePdf(path))
+            if (!path.isEmpty() && !out.savePdf(path))
                 Prompt::error(QStringLiteral("Can not write ") + path);
         });
     }
     dialog.exec();
 }
 
-void print(const ReportPages& pages)
+void print(const Output& out)
 {
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setResolution(ReportPages::kDpi);
-    printer.setPageLayout(ReportDocument::pageLayout(pages.landscape));
+    QPrinter printer(out.resolution > 0 ? QPrinter::ScreenResolution : QPrinter::HighResolution);
+    setUp(printer, out);
     QPrintDialog dialog(&printer, ReportOutput::parentWindow());
     dialog.setObjectName(QStringLiteral("TfrmReportPrint"));
     if (dialog.exec() == QDialog::Accepted)
-        pages.play(&printer);
+        out.paint(&printer);
+}
+
+int rowsOf(const ReportData& data)
+{
+    int rows = 0;
+    for (const ReportDataSet& set : data.dataSets)
+        rows += set.rows.size();
+    return rows;
 }
 
 bool runFile(const QString& path, int mode, const ReportData& data, bool quiet)
@@ -173,13 +198,33 @@ void ShowReport(const ReportTemplate& tmpl, const ReportData& data, int mode, co
         designer.exec();
         return;
     }
+    // Up to a few thousand rows the report is laid out here, in a second or
+    // two, and drawn exactly; larger ones are drawn on a worker thread behind
+    // a progress window so that the program stays responsive.
+    Output out;
+    std::unique_ptr<ReportDocument> doc;
     ReportPages pages;
-    if (!renderInBackground(tmpl, data, &pages))
-        return;
+    if (rowsOf(data) <= kDirectRows) {
+        doc = std::make_unique<ReportDocument>(tmpl, data);
+        if (!doc->ok()) {
+            Prompt::error(doc->error());
+            return;
+        }
+        out.landscape = doc->landscape();
+        out.paint = [&doc](QPagedPaintDevice* d) { doc->paint(d); };
+        out.savePdf = [&doc](const QString& path) { return doc->savePdf(path); };
+    } else {
+        if (!renderInBackground(tmpl, data, &pages))
+            return;
+        out.landscape = pages.landscape;
+        out.resolution = ReportPages::kDpi;
+        out.paint = [&pages](QPagedPaintDevice* d) { pages.play(d); };
+        out.savePdf = [&pages](const QString& path) { return pages.savePdf(path); };
+    }
     if (mode == kReportPreview)
-        preview(pages);
+        preview(out);
     else
-        print(pages);
+        print(out);
 }
 
 QString ExportReportToExcel(QAbstractItemModel* dataSet)

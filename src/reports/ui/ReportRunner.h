@@ -21,6 +21,10 @@ enum ReportMode
 
 inline const QString kNoFile = QStringLiteral(" No File : ");
 
+// Reports with up to this many rows are laid out on the user interface thread
+// (drawn exactly, in a second or two); larger ones on a worker thread.
+inline constexpr int kDirectRows = 3000;
+
 // Runs a template file on the data offered: mode 1 print, 2 preview, 3 design;
 // other modes only load it. A missing file shows " No File : " + path and
 // returns false. RunReportFile first shows the path in a message;

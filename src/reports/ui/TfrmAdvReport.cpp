@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -102,7 +103,7 @@ TfrmAdvReport::TfrmAdvReport(QWidget* parent) : QDialog(parent)
     m_result->setObjectName(QStringLiteral("qryMainReport"));
     buildWindow();
     buildPopupMenu();
-    resize(1200, 760);
+    resize(1250, 860);
 }
 
 TfrmAdvReport::~TfrmAdvReport() = default;
@@ -158,14 +159,21 @@ void TfrmAdvReport::buildWindow()
     m_pages->setObjectName(QStringLiteral("PC_Main"));
     m_pages->addTab(reportsPage, QStringLiteral("لیست گزارشات"));
     m_pages->addTab(buildStatisticsPage(), QStringLiteral(" گزارشات  خاص"));
-    m_pages->addTab(m_resultGrid, QStringLiteral("نتیجه گزارش"));
+
+    // The result stays in view below the definition.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("SplitResult"));
+    split->addWidget(m_pages);
+    split->addWidget(m_resultGrid);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("گروه گزارش"), this));
     top->addWidget(m_group, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_pages, 1);
+    layout->addWidget(split, 1);
 }
 
 QWidget* TfrmAdvReport::buildDefinitionPanel()
@@ -739,7 +747,6 @@ bool TfrmAdvReport::runStatement(const ReportStatement& statement)
     m_resultGrid->resizeColumnsToContents();
     for (int c = 0; c < m_result->columnCount(); ++c)
         m_resultGrid->setColumnWidth(c, qMin(m_resultGrid->columnWidth(c), 300));
-    m_pages->setCurrentWidget(m_resultGrid);
     return true;
 }
 

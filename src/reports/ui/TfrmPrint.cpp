@@ -175,6 +175,7 @@ void TfrmPrint::preview(QWidget* parent) const
     setUp(&printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("TfrmPrint"));
+    dialog.resize(1100, 850);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter* p) { paint(p); });

@@ -111,7 +111,7 @@ void TfrmReportDesigner::refreshPreview()
     m_lastHtml = renderer.header(1, 1) + QStringLiteral("<hr/>") + renderer.body() + QStringLiteral("<hr/>") +
                  renderer.footer(1, 1);
     const int position = m_preview->verticalScrollBar()->value();
-    m_preview->setHtml(m_lastHtml);
+    m_preview->setHtml(MirrorRightToLeftTables(m_lastHtml));
     m_preview->verticalScrollBar()->setValue(position);
     m_status->setText(m_path);
 }
