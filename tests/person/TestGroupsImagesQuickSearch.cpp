@@ -66,10 +66,14 @@ QByteArray bytesOf(std::initializer_list<int> values)
     return data;
 }
 
+// With ZZ_SHOT_DIR naming a folder, a picture of the window goes there.
 void shoot(QWidget* w, const QString& file)
 {
-    QDir().mkpath(QStringLiteral("/work/shots"));
-    w->grab().save(QStringLiteral("/work/shots/") + file);
+    const QString folder = qEnvironmentVariable("ZZ_SHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    w->grab().save(folder + QLatin1Char('/') + file);
 }
 
 const QString kLocationTable = QStringLiteral("service_location");
