@@ -630,7 +630,13 @@ private slots:
         entry("تغییر محل خدمت سرپرست و خانواده")->trigger();
         QVERIFY(*seen);
 
-        // Activation: the head and its dependant, not the other household.
+        // Activation: the head and its dependant, not the other household;
+        // the list keeps the head as its current row.
+        w.ShowAllPersons();
+        auto* grid = child<QTableView>(w, "DBG_person");
+        QCOMPARE(gridCodes(w).mid(0, 3), (QList<qint64>{102, 101, 100}));
+        grid->setCurrentIndex(grid->model()->index(2, grid->currentIndex().column()));
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_person")).toLongLong(), 100);
         Prompt::clearShown();
         Prompt::queueAnswers({true});
         entry("فعال نمودن وضعیت سرپرست و خانواده")->trigger();
@@ -640,6 +646,7 @@ private slots:
                      .toString(),
                  QStringLiteral("100,101"));
         QCOMPARE(w.dataModule().value(QStringLiteral("code_person")).toLongLong(), 100);
+        QCOMPARE(grid->currentIndex().row(), 2);
 
         // Deletion needs ab_del; then the household goes and the list follows.
         Prompt::clearShown();
@@ -653,7 +660,9 @@ private slots:
                                            "FROM person WHERE code_person >= 100"))
                      .toString(),
                  QStringLiteral("102"));
-        QCOMPARE(w.dataModule().Q_person.rowCount(), 0); // the list by code 100 is empty now
+        QVERIFY(!gridCodes(w).contains(100));
+        QVERIFY(!gridCodes(w).contains(101));
+        QVERIFY(gridCodes(w).contains(102));
     }
 
     void enterMovesAlongTheDetailPage()

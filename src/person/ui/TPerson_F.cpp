@@ -1035,27 +1035,51 @@ bool TPerson_F::currentIsHead(const QString& message)
     return false;
 }
 
+// After a household change the data module's current person is the head;
+// the grid's current row follows it.
+void TPerson_F::showCurrentInGrid()
+{
+    const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
+    const int codeColumn = m_dm->Q_person.record().indexOf(QStringLiteral("code_person"));
+    if (code == 0 || codeColumn < 0)
+        return;
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        const QModelIndex index = m_list->index(row, codeColumn);
+        if (index.data().toLongLong() == code) {
+            DBG_person->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                     QItemSelectionModel::Rows);
+            DBG_person->scrollTo(index);
+            return;
+        }
+    }
+}
+
 void TPerson_F::ChangeHouseholdLocation()
 {
-    if (currentIsHead(PersonHousehold::kNotHead))
-        OpenChangeLocation(*m_dm, this,
-                           findChild<QComboBox*>(QStringLiteral("DBLCB_name_location"))->currentText(),
-                           m_edits.value(QStringLiteral("national_id"))->text());
+    if (!currentIsHead(PersonHousehold::kNotHead))
+        return;
+    OpenChangeLocation(*m_dm, this,
+                       findChild<QComboBox*>(QStringLiteral("DBLCB_name_location"))->currentText(),
+                       m_edits.value(QStringLiteral("national_id"))->text());
+    showCurrentInGrid();
 }
 
 void TPerson_F::ChangeHouseholdCompany()
 {
-    if (currentIsHead(PersonHousehold::kNotHead))
-        OpenChangeCompany(*m_dm, this,
-                          findChild<QComboBox*>(QStringLiteral("DBLCB_Name_company"))->currentText(),
-                          m_edits.value(QStringLiteral("national_id"))->text());
+    if (!currentIsHead(PersonHousehold::kNotHead))
+        return;
+    OpenChangeCompany(*m_dm, this, findChild<QComboBox*>(QStringLiteral("DBLCB_Name_company"))->currentText(),
+                      m_edits.value(QStringLiteral("national_id"))->text());
+    showCurrentInGrid();
 }
 
 void TPerson_F::ChangeHeadNationalId()
 {
-    if (currentIsHead(PersonHousehold::kNotHead))
-        OpenChangeNationalId(*m_dm, this, m_dm->text(QStringLiteral("national_id")),
-                             m_dm->text(QStringLiteral("name_person")));
+    if (!currentIsHead(PersonHousehold::kNotHead))
+        return;
+    OpenChangeNationalId(*m_dm, this, m_dm->text(QStringLiteral("national_id")),
+                         m_dm->text(QStringLiteral("name_person")));
+    showCurrentInGrid();
 }
 
 void TPerson_F::DeactivateHousehold()
@@ -1064,8 +1088,10 @@ void TPerson_F::DeactivateHousehold()
         Prompt::info(QStringLiteral(" No Permission "));
         return;
     }
-    if (currentIsHead(PersonHousehold::kNotHead))
-        OpenDeactivateHousehold(*m_dm, this, m_edits.value(QStringLiteral("national_id"))->text());
+    if (!currentIsHead(PersonHousehold::kNotHead))
+        return;
+    OpenDeactivateHousehold(*m_dm, this, m_edits.value(QStringLiteral("national_id"))->text());
+    showCurrentInGrid();
 }
 
 void TPerson_F::ActivateHousehold()
@@ -1073,8 +1099,10 @@ void TPerson_F::ActivateHousehold()
     if (m_dm->isInsertingOrEditing())
         return;
     const QSqlRecord head = m_dm->current();
-    if (PersonHousehold::ActivateHousehold(head) >= 0)
+    if (PersonHousehold::ActivateHousehold(head) >= 0) {
         HouseholdChanges::RequeryPersonListAt(*m_dm, head.value(QStringLiteral("up_national_id")).toString());
+        showCurrentInGrid();
+    }
 }
 
 void TPerson_F::DeleteHousehold()

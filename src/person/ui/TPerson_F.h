@@ -125,6 +125,7 @@ private:
     void moveCurrentRow(int move);
     void showAudit();
     bool currentIsHead(const QString& message);
+    void showCurrentInGrid();
     void showCurrent();
     void showNobody();
     void currentRowChanged();
