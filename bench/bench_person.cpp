@@ -11,6 +11,7 @@
 
 #include <Application.h>
 #include <BenchDatabase.h>
+#include <BenchProgram.h>
 #include <Database.h>
 #include <Prompt.h>
 #include <SessionState.h>
@@ -26,18 +27,9 @@
 
 using namespace zz;
 
-namespace {
-qint64 median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::drawOffscreenUnlessTold();
     Application app(argc, argv);
     QTextStream out(stdout);
     QCommandLineParser parser;
@@ -106,10 +98,10 @@ int main(int argc, char** argv)
     }
     out << "register                       "
         << Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toLongLong() << " persons\n"
-        << "open the person window         median " << median(opening) << " ms (goal: 300 ms)\n"
-        << "search a national id           median " << median(selectiveSearch) << " ms, " << selectiveRows
-        << " rows shown (goal: 70 ms)\n"
-        << "search a common name (" << common << ")   median " << median(commonSearch) << " ms, first "
+        << "open the person window         median " << bench::median(opening) << " ms (goal: 300 ms)\n"
+        << "search a national id           median " << bench::median(selectiveSearch) << " ms, "
+        << selectiveRows << " rows shown (goal: 70 ms)\n"
+        << "search a common name (" << common << ")   median " << bench::median(commonSearch) << " ms, first "
         << commonRows << " rows shown (goal: 300 ms)\n"
         << Qt::flush;
 

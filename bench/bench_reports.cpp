@@ -6,6 +6,7 @@
 //   bench_reports [--rows n] [--large m]
 
 #include "BenchDatabase.h"
+#include <BenchProgram.h>
 
 #include <Application.h>
 #include <Database.h>
@@ -60,8 +61,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::drawOffscreenUnlessTold();
     Application app(argc, argv);
     QTextStream out(stdout);
     QCommandLineParser parser;

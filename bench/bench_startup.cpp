@@ -10,8 +10,9 @@
 // database given with --database), then logs in as the administrator without
 // the login window and times the main window's start-up several times.
 
-#include <BenchDatabase.h>
 #include <Application.h>
+#include <BenchDatabase.h>
+#include <BenchProgram.h>
 #include <Database.h>
 #include <Prompt.h>
 #include <SessionState.h>
@@ -28,16 +29,17 @@ using namespace zz;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::drawOffscreenUnlessTold();
     Application app(argc, argv);
     QTextStream out(stdout);
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("persons"), QStringLiteral("Persons to generate."), QStringLiteral("n"),
                       QStringLiteral("1000000")});
-    parser.addOption({QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption(
+        {QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("n"), QStringLiteral("5")});
     parser.process(app);
     if (!bench::serverNamed())
         return 2;
@@ -75,7 +77,8 @@ int main(int argc, char** argv)
     std::sort(times.begin(), times.end());
     out << "register         " << registered << " persons\n"
         << "login -> ready   median " << times.at(times.size() / 2) << " ms, worst " << times.last()
-        << " ms over " << runs << " runs (goal: under 1000 ms)\n" << Qt::flush;
+        << " ms over " << runs << " runs (goal: under 1000 ms)\n"
+        << Qt::flush;
 
     if (scratch)
         bench::dropScratchDatabase(database);

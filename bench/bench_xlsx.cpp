@@ -23,7 +23,8 @@ public:
     int columnCount(const QModelIndex& = {}) const override { return 6; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        static const char* names[] = {"code_person", "name_person", "national_id", "mobil", "RegDate", "m_fee"};
+        static const char* names[] = {"code_person", "name_person", "national_id",
+                                      "mobil",       "RegDate",     "m_fee"};
         if (o == Qt::Horizontal && role == Qt::DisplayRole)
             return QString::fromLatin1(names[section]);
         return {};
@@ -34,12 +35,21 @@ public:
             return {};
         const int r = index.row();
         switch (index.column()) {
-        case 0: return r + 1;
-        case 1: return QStringLiteral("محمد رضایی %1").arg(r % 997);
-        case 2: return QStringLiteral("%1").arg(1000000000LL + r * 7919LL % 8999999999LL, 10, 10, QLatin1Char('0'));
-        case 3: return QStringLiteral("0912%1").arg(r % 10000000, 7, 10, QLatin1Char('0'));
-        case 4: return QStringLiteral("1403/%1/%2").arg(r % 12 + 1, 2, 10, QLatin1Char('0')).arg(r % 28 + 1, 2, 10, QLatin1Char('0'));
-        default: return QStringLiteral("%1.0000").arg(800000 + r % 200000);
+        case 0:
+            return r + 1;
+        case 1:
+            return QStringLiteral("محمد رضایی %1").arg(r % 997);
+        case 2:
+            return QStringLiteral("%1").arg(1000000000LL + r * 7919LL % 8999999999LL, 10, 10,
+                                            QLatin1Char('0'));
+        case 3:
+            return QStringLiteral("0912%1").arg(r % 10000000, 7, 10, QLatin1Char('0'));
+        case 4:
+            return QStringLiteral("1403/%1/%2")
+                .arg(r % 12 + 1, 2, 10, QLatin1Char('0'))
+                .arg(r % 28 + 1, 2, 10, QLatin1Char('0'));
+        default:
+            return QStringLiteral("%1.0000").arg(800000 + r % 200000);
         }
     }
 
@@ -82,7 +92,10 @@ int main(int argc, char** argv)
     timer.restart();
     zz::XlsxReader reader;
     qint64 readRows = 0;
-    if (!reader.open(path) || !reader.forEachRow(0, [&](const zz::XlsxRow&) { ++readRows; return true; })) {
+    if (!reader.open(path) || !reader.forEachRow(0, [&](const zz::XlsxRow&) {
+            ++readRows;
+            return true;
+        })) {
         out << "read failed: " << reader.errorText() << '\n';
         return 1;
     }
@@ -91,7 +104,7 @@ int main(int argc, char** argv)
         << "file size       " << QFile(path).size() / 1024 << " KiB\n"
         << "export          " << writeMs << " ms\n"
         << "read back       " << readMs << " ms (" << readRows << " rows with the header)\n"
-        << "peak memory     " << before / 1024 << " MiB before, " << afterWrite / 1024 << " MiB after export, "
-        << peakKb() / 1024 << " MiB after reading\n";
+        << "peak memory     " << before / 1024 << " MiB before, " << afterWrite / 1024
+        << " MiB after export, " << peakKb() / 1024 << " MiB after reading\n";
     return 0;
 }
