@@ -48,7 +48,10 @@ QString isolateLatinRuns(const QString& html)
     static const QRegularExpression run(QStringLiteral(
         "( ?)((?:&[#0-9A-Za-z]+;|[0-9A-Za-z])(?:(?:&[#0-9A-Za-z]+;|[0-9A-Za-z ,./:'_-])*(?:&[#0-9A-Za-z]+;|"
         "[0-9A-Za-z]))?)( ?)"));
-    const QString isolated = QStringLiteral("\u2066\\1\\2\\3\u2069");
+    // A right-to-left mark before each isolated run and at the end of the text
+    // keeps a colon or a blank at the edge of a Persian run on its Persian
+    // side: pictures replay each run on its own, left to right.
+    const QString isolated = QStringLiteral("\u200F\u2066\\1\\2\\3\u2069");
     QString out;
     out.reserve(html.size() + html.size() / 8);
     qsizetype last = 0;
@@ -59,6 +62,7 @@ QString isolateLatinRuns(const QString& html)
         QString piece = m.captured(1);
         piece.replace(run, isolated);
         out += piece;
+        out += QChar(0x200F);
         last = m.capturedEnd(1);
     }
     out += QStringView(html).mid(last);
