@@ -146,30 +146,18 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("persons"), QStringLiteral("Persons in the register."),
-                      QStringLiteral("n"), QStringLiteral("1000000")});
+    bench::BenchRegister::addOptions(parser);
     parser.addOption({QStringLiteral("rows"), QStringLiteral("New persons in the workbook."),
                       QStringLiteral("n"), QStringLiteral("100000")});
-    parser.addOption(
-        {QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs of each load."), QStringLiteral("n"),
                       QStringLiteral("2")});
-    parser.addOption(
-        {QStringLiteral("keep"), QStringLiteral("Keep the scratch database (reuse with --database).")});
     parser.process(app);
     if (!bench::serverNamed())
         return 2;
     Prompt::startScript();
     session().UserCode = 1;
 
-    QString database = parser.value(QStringLiteral("database"));
-    const bool scratch = database.isEmpty();
-    if (scratch) {
-        database = QStringLiteral("zz_bench_import_%1").arg(QCoreApplication::applicationPid());
-        bench::createScratchDatabase(database, parser.value(QStringLiteral("persons")).toLongLong(), 1000);
-    } else {
-        bench::openDatabase(database);
-    }
+    const bench::BenchRegister measured(parser, QStringLiteral("import"));
     const qint64 rows = parser.value(QStringLiteral("rows")).toLongLong();
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
 
@@ -256,11 +244,7 @@ int main(int argc, char** argv)
         << QString::number(double(bestImport) / double(std::max<qint64>(1, bestCopy)), 'f', 2)
         << " (goal: at most 2.00)\n"
         << "memory          " << importBaseKb / 1024 << " MiB resident before the import, peak "
-        << importPeakKb / 1024 << " MiB during it\n";
-
-    if (scratch && !parser.isSet(QStringLiteral("keep")))
-        bench::dropScratchDatabase(database);
-    else
-        out << "database kept: " << database << '\n';
+        << importPeakKb / 1024 << " MiB during it\n"
+        << Qt::flush;
     return 0;
 }

@@ -34,28 +34,15 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("persons"), QStringLiteral("Persons to generate."), QStringLiteral("n"),
-                      QStringLiteral("1000000")});
-    parser.addOption(
-        {QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
+    bench::BenchRegister::addOptions(parser);
     parser.addOption(
         {QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("n"), QStringLiteral("5")});
-    parser.addOption(
-        {QStringLiteral("keep"), QStringLiteral("Keep the scratch database for later runs (--database).")});
     parser.process(app);
     if (!bench::serverNamed())
         return 2;
     Prompt::startScript();
 
-    QString database = parser.value(QStringLiteral("database"));
-    const bool scratch = database.isEmpty();
-    if (scratch) {
-        database = QStringLiteral("zz_bench_person_%1").arg(QCoreApplication::applicationPid());
-        const qint64 persons = parser.value(QStringLiteral("persons")).toLongLong();
-        bench::createScratchDatabase(database, persons, std::max<qint64>(1000, persons / 100));
-    } else {
-        bench::openDatabase(database);
-    }
+    const bench::BenchRegister measured(parser, QStringLiteral("person"));
 
     QTemporaryDir dataFolder;
     SessionState& s = session();
@@ -105,11 +92,5 @@ int main(int argc, char** argv)
         << commonRows << " rows shown (goal: 300 ms)\n"
         << Qt::flush;
 
-    if (scratch && !parser.isSet(QStringLiteral("keep"))) {
-        bench::dropScratchDatabase(database);
-    } else {
-        out << "database kept: " << database << '\n' << Qt::flush;
-        Db::closeShared();
-    }
     return 0;
 }

@@ -34,10 +34,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("persons"), QStringLiteral("Persons to generate."), QStringLiteral("n"),
-                      QStringLiteral("1000000")});
-    parser.addOption(
-        {QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
+    bench::BenchRegister::addOptions(parser);
     parser.addOption(
         {QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("n"), QStringLiteral("5")});
     parser.process(app);
@@ -45,15 +42,7 @@ int main(int argc, char** argv)
         return 2;
     Prompt::startScript(); // start-up messages are recorded, not shown
 
-    QString database = parser.value(QStringLiteral("database"));
-    const bool scratch = database.isEmpty();
-    if (scratch) {
-        database = QStringLiteral("zz_bench_startup_%1").arg(QCoreApplication::applicationPid());
-        const qint64 persons = parser.value(QStringLiteral("persons")).toLongLong();
-        bench::createScratchDatabase(database, persons, std::max<qint64>(1000, persons / 100));
-    } else {
-        bench::openDatabase(database);
-    }
+    const bench::BenchRegister measured(parser, QStringLiteral("startup"));
     const qint64 registered = Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toLongLong();
 
     QTemporaryDir dataFolder;
@@ -80,9 +69,5 @@ int main(int argc, char** argv)
         << " ms over " << runs << " runs (goal: under 1000 ms)\n"
         << Qt::flush;
 
-    if (scratch)
-        bench::dropScratchDatabase(database);
-    else
-        Db::closeShared();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <DemoData.h>
 #include <Migrations.h>
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
 
@@ -42,8 +44,9 @@ DbTarget serverTarget(const QString& database)
 
 void createScratchDatabase(const QString& name, qint64 persons, qint64 claimRows)
 {
-    Db::execScript(admin(), QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'")
-                                .arg(name));
+    Db::execScript(
+        admin(),
+        QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(name));
     openDatabase(name);
     Migrations(AppPaths::migrationsFolder()).apply(Db::adoc());
     if (persons <= 0)
@@ -65,6 +68,39 @@ void dropScratchDatabase(const QString& name)
 {
     Db::closeShared();
     Db::execScript(admin(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+void BenchRegister::addOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("persons"), QStringLiteral("Persons in the register."),
+                      QStringLiteral("n"), QStringLiteral("1000000")});
+    parser.addOption(
+        {QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("keep"), QStringLiteral("Keep the scratch database (reuse it with --database).")});
+}
+
+BenchRegister::BenchRegister(const QCommandLineParser& parser, const QString& program)
+    : m_name(parser.value(QStringLiteral("database")))
+{
+    if (!m_name.isEmpty()) {
+        openDatabase(m_name);
+        return;
+    }
+    m_name = QStringLiteral("zz_bench_%1_%2").arg(program).arg(QCoreApplication::applicationPid());
+    m_drop = !parser.isSet(QStringLiteral("keep"));
+    const qint64 persons = parser.value(QStringLiteral("persons")).toLongLong();
+    createScratchDatabase(m_name, persons, std::max<qint64>(1000, persons / 100));
+}
+
+BenchRegister::~BenchRegister()
+{
+    if (m_drop) {
+        dropScratchDatabase(m_name);
+        return;
+    }
+    QTextStream(stdout) << "database kept: " << m_name << " (reuse it with --database " << m_name << ")\n";
+    Db::closeShared();
 }
 
 } // namespace zz::bench

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QCommandLineParser;
+
 // The scratch databases of the benchmark programs, on the server that
 // scripts/pg-private.sh starts (ZZ_TEST_PGHOST, ZZ_TEST_PGPORT, ZZ_TEST_PGUSER).
 namespace zz::bench {
@@ -23,5 +25,24 @@ void openDatabase(const QString& name);
 
 // Closes the shared connection and drops the database.
 void dropScratchDatabase(const QString& name);
+
+// The register a benchmark program measures: --database names a demo
+// database to reuse; otherwise a scratch database of --persons demo persons is
+// made (and dropped when the program ends, unless --keep).
+class BenchRegister
+{
+public:
+    // The options --persons, --database and --keep.
+    static void addOptions(QCommandLineParser& parser);
+    // Opens the shared connection on the register; `program` names scratch databases.
+    BenchRegister(const QCommandLineParser& parser, const QString& program);
+    ~BenchRegister();
+    BenchRegister(const BenchRegister&) = delete;
+    BenchRegister& operator=(const BenchRegister&) = delete;
+
+private:
+    QString m_name;
+    bool m_drop = false;
+};
 
 } // namespace zz::bench

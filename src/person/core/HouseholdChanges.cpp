@@ -138,8 +138,7 @@ Result DeactivateHousehold(const QSqlRecord& current, const QString& dateText, c
 {
     if (!Prompt::ask(kAskDeactivate))
         return {Status::Declined, 0};
-    const QVariant relation = current.value(QStringLiteral("code_relation"));
-    if (relation.isNull() || relation.toInt() != 0)
+    if (!PersonHousehold::IsHead(current))
         return refused(PersonHousehold::kNotHead);
     if (const std::optional<QString> fault = deactivationFault(dateText, pickedReason))
         return refused(*fault);

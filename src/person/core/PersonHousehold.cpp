@@ -18,18 +18,18 @@ namespace {
 const QString kNoPermission = QStringLiteral(" No Permission ");
 const QString kNoPermissionDelete = QStringLiteral(" No Permission  ");
 
-bool isHead(const QSqlRecord& row)
-{
-    const QVariant relation = row.value(QStringLiteral("code_relation"));
-    return !relation.isNull() && relation.toInt() == 0;
-}
-
 QString describe(const QVariant& code, const QVariant& name)
 {
     return code.toString() + QLatin1Char(' ') + name.toString();
 }
 
 } // namespace
+
+bool IsHead(const QSqlRecord& person)
+{
+    const QVariant relation = person.value(QStringLiteral("code_relation"));
+    return !relation.isNull() && relation.toInt() == 0;
+}
 
 int ActivateHousehold(const QSqlRecord& head)
 {
@@ -40,7 +40,7 @@ int ActivateHousehold(const QSqlRecord& head)
     }
     if (!Prompt::ask(kAskActivate))
         return -1;
-    if (!isHead(head)) {
+    if (!IsHead(head)) {
         Prompt::info(kNotHead);
         return -1;
     }
@@ -59,7 +59,7 @@ int DeleteHousehold(const QSqlRecord& head)
         Prompt::info(kNoPermissionDelete);
         return -1;
     }
-    if (!isHead(head)) {
+    if (!IsHead(head)) {
         Prompt::info(kNotHeadForDelete);
         return -1;
     }
@@ -90,10 +90,11 @@ int DeleteHousehold(const QSqlRecord& head)
         return -1;
     }
     for (const QString& text : logTexts)
-        WriteTableEvent(s.UserCode, TableEvent::Person, TableEvent::Delete, QStringLiteral(" Delete Person ") + text,
-                        QStringLiteral("description2"), 0);
-    QSqlQuery removed = Db::exec(QStringLiteral("DELETE FROM person WHERE up_national_id = ? OR national_id = ?"),
-                                 {nationalId, nationalId});
+        WriteTableEvent(s.UserCode, TableEvent::Person, TableEvent::Delete,
+                        QStringLiteral(" Delete Person ") + text, QStringLiteral("description2"), 0);
+    QSqlQuery removed =
+        Db::exec(QStringLiteral("DELETE FROM person WHERE up_national_id = ? OR national_id = ?"),
+                 {nationalId, nationalId});
     const int count = removed.numRowsAffected();
     tx.commit();
     for (qint64 code : codes)

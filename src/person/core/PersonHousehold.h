@@ -17,6 +17,9 @@ inline const QString kHasClaims =
     QStringLiteral(" به دلیل وجود اطلاعات در خدمات تکمیل درمان حذف امکان پذیر نمی باشد");
 inline const QString kDeleted = QStringLiteral("حذف سرپرست به همراه افراد تحت پوشش با موفقیت  انجام پذیرفت");
 
+// A head: a person whose relation is 0 (an empty record is nobody's head).
+bool IsHead(const QSqlRecord& person);
+
 // Activates the household of the head row (active 1, Code_ActiveType 1 for
 // every person whose up_national_id is the head's). Needs ab_admin of
 // person_access or an administrator, and Yes to the question. Returns the

@@ -43,9 +43,7 @@ using namespace person_window;
 // The household commands work on a head; others are refused with `message`.
 bool TPerson_F::currentIsHead(const QString& message)
 {
-    const QVariant relation = m_dm->value(QStringLiteral("code_relation"));
-    if (m_dm->value(QStringLiteral("code_person")).toLongLong() != 0 && !relation.isNull() &&
-        relation.toInt() == 0)
+    if (PersonHousehold::IsHead(m_dm->current()))
         return true;
     Prompt::info(message);
     return false;
