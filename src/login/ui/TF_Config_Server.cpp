@@ -7,6 +7,7 @@
 #include <Prompt.h>
 #include <SessionState.h>
 #include <Shell.h>
+#include <SlotGuard.h>
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -111,12 +112,13 @@ TF_Config_Server::TF_Config_Server(QWidget* parent) : QDialog(parent)
     m_windowsAuth->setChecked(true);
     m_userPass->setEnabled(false);
 
-    connect(m_windowsAuth, &QRadioButton::clicked, this, &TF_Config_Server::logonChoiceChanged);
-    connect(m_sqlAuth, &QRadioButton::clicked, this, &TF_Config_Server::logonChoiceChanged);
-    connect(test, &QPushButton::clicked, this, &TF_Config_Server::TestConnection);
-    connect(create, &QPushButton::clicked, this, &TF_Config_Server::CreateDatabase);
-    connect(script, &QPushButton::clicked, this, &TF_Config_Server::RunScriptFromFile);
-    connect(lanTest, &QPushButton::clicked, this, &TF_Config_Server::LanTest);
+    connect(m_windowsAuth, &QRadioButton::clicked, this,
+            guarded(this, &TF_Config_Server::logonChoiceChanged));
+    connect(m_sqlAuth, &QRadioButton::clicked, this, guarded(this, &TF_Config_Server::logonChoiceChanged));
+    connect(test, &QPushButton::clicked, this, guarded(this, &TF_Config_Server::TestConnection));
+    connect(create, &QPushButton::clicked, this, guarded(this, &TF_Config_Server::CreateDatabase));
+    connect(script, &QPushButton::clicked, this, guarded(this, &TF_Config_Server::RunScriptFromFile));
+    connect(lanTest, &QPushButton::clicked, this, guarded(this, &TF_Config_Server::LanTest));
 
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -168,7 +170,8 @@ void TF_Config_Server::TestConnection()
     settings.databaseName = m_database->text().trimmed();
     QString error;
     if (!ConnectionFile::write(settings, &error)) {
-        Prompt::error(QStringLiteral(" Cannot save ") + ConnectionFile::path() + QStringLiteral(" : ") + error);
+        Prompt::error(QStringLiteral(" Cannot save ") + ConnectionFile::path() + QStringLiteral(" : ") +
+                      error);
         return;
     }
     setSessionConnection(settings);
@@ -179,7 +182,8 @@ void TF_Config_Server::CreateDatabase()
 {
     Prompt::info(QStringLiteral(" اين كار فقط بايد بر روي كامپيوتر سرور  اس كيو ال انجام شود "));
     if (Prompt::ask(QStringLiteral(" ایا پایگاه داده بر روی کامیتور سرور تشکیل شود ؟ ")))
-        Prompt::info(QStringLiteral(" Please Create Database [....] in SQL Server and then restore [..._Backup]"));
+        Prompt::info(
+            QStringLiteral(" Please Create Database [....] in SQL Server and then restore [..._Backup]"));
 }
 
 void TF_Config_Server::RunScriptFromFile()
