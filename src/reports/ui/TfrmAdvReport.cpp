@@ -5,6 +5,7 @@
 
 #include <Database.h>
 #include <Prompt.h>
+#include <ReadOnlyQuery.h>
 #include <ReportStatistics.h>
 #include <ReportTemplate.h>
 #include <SessionState.h>
@@ -740,7 +741,8 @@ bool TfrmAdvReport::runStatement(const ReportStatement& statement)
     if (statement.sql.isEmpty())
         return false;
     try {
-        QSqlQuery query = Db::exec(statement.sql, statement.values);
+        // Definitions are stored in the database: their statements only read.
+        QSqlQuery query = RunReadOnly(statement.sql, statement.values);
         m_result->setQuery(std::move(query));
     } catch (const DbError& e) {
         // The result keeps its previous rows.
