@@ -5,6 +5,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh"
+# The core/UI wall and the formatting are part of every test run.
+cmake --build "${ZZ_BUILD_DIR:-$here/build}" --target check_layers
+"$here/scripts/check-format.sh"
 # shellcheck source=pg-private.sh
 source "$here/scripts/pg-private.sh"
 pg_private_start
