@@ -97,7 +97,8 @@ private slots:
                         secondStarted.tryAcquire(1, 5000);
                         QThread::msleep(200);
                     }
-                    Db::exec(db, QStringLiteral("INSERT INTO t_numbered(code, who) VALUES (?, ?)"), {*code, name});
+                    Db::exec(db, QStringLiteral("INSERT INTO t_numbered(code, who) VALUES (?, ?)"),
+                             {*code, name});
                     tx.commit();
                 }
                 db = QSqlDatabase();
@@ -131,15 +132,20 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("statusRow");
         QTest::addColumn<QString>("message");
-        QTest::newRow("success") << "t_status" << "1" << 1 << true << QString();
-        QTest::newRow("failure")
-            << "t_status" << "0" << 1 << true
-            << QStringLiteral("s_result=0\n\rs_message=msg 7\n\rs_param='a','b'\n\r");
-        QTest::newRow("negative failure") << "t_status" << "-3" << 1 << true
-                                          << QStringLiteral("s_result=-3\n\rs_message=msg 7\n\rs_param='a','b'\n\r");
-        QTest::newRow("two columns") << "t_two_columns" << "0" << 1 << false << QString();
-        QTest::newRow("two rows") << "t_two_rows" << "0" << 2 << false << QString();
-        QTest::newRow("other first name") << "t_renamed" << "0" << 1 << false << QString();
+        QTest::newRow("success") << "t_status"
+                                 << "1" << 1 << true << QString();
+        QTest::newRow("failure") << "t_status"
+                                 << "0" << 1 << true
+                                 << QStringLiteral("s_result=0\n\rs_message=msg 7\n\rs_param='a','b'\n\r");
+        QTest::newRow("negative failure")
+            << "t_status"
+            << "-3" << 1 << true << QStringLiteral("s_result=-3\n\rs_message=msg 7\n\rs_param='a','b'\n\r");
+        QTest::newRow("two columns") << "t_two_columns"
+                                     << "0" << 1 << false << QString();
+        QTest::newRow("two rows") << "t_two_rows"
+                                  << "0" << 2 << false << QString();
+        QTest::newRow("other first name") << "t_renamed"
+                                          << "0" << 1 << false << QString();
     }
     void statusRowRule()
     {
@@ -162,7 +168,9 @@ private slots:
     void dispatcherAnswersUnknownOperations()
     {
         StoredProcedure procedure;
-        QCOMPARE(RunStoredProcedure(procedure, kExecProc, QStringLiteral("999"), QStringLiteral("1"), QString()), 1);
+        QCOMPARE(
+            RunStoredProcedure(procedure, kExecProc, QStringLiteral("999"), QStringLiteral("1"), QString()),
+            1);
         QVERIFY(procedure.hasStatusRow());
         QCOMPARE(procedure.statusResult(), 0);
         QCOMPARE(Prompt::shown().size(), 1);
@@ -171,8 +179,8 @@ private slots:
     void procedureNameMustBeAName()
     {
         StoredProcedure procedure;
-        QVERIFY_THROWS_EXCEPTION(DbError, procedure.run(QStringLiteral("t_status(1,2,3); --"), QString(),
-                                                        QString(), QString()));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, procedure.run(QStringLiteral("t_status(1,2,3); --"), QString(), QString(), QString()));
     }
 
     void quotedParamsDoubleQuotes()

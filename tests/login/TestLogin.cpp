@@ -1,6 +1,6 @@
-#include "WidgetDriver.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "WidgetDriver.h"
 
 #include <AppSettings.h>
 #include <Clock.h>
@@ -35,8 +35,6 @@ namespace {
 using zz::test::child;
 using zz::test::onModal;
 using zz::test::socketServer;
-
-
 
 // Fills and confirms the change-password window.
 void answerChangePassword(QWidget* w, const QString& first, const QString& second)

@@ -108,7 +108,8 @@ private slots:
         Prompt::queueAnswers({answer});
         QCOMPARE(PersonHousehold::ActivateHousehold(personRow(row)), -1);
         QCOMPARE(Prompt::lastShown(), message);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE active = 1 AND code_person > 1")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE active = 1 AND code_person > 1")),
+                 0);
     }
 
     void deleteRemovesTheHouseholdAndLogsEachPerson()
@@ -138,12 +139,14 @@ private slots:
         QFETCH(QString, column);
         setRights(0, 1);
         Db::exec(QStringLiteral("INSERT INTO Sup_Ins_hdr (id_sup_ins_hdr) VALUES (1)"));
-        Db::exec(QStringLiteral("INSERT INTO Sup_Ins_itm (id_sup_ins_itm, id_sup_ins_hdr, %1) VALUES (1, 1, 12)")
-                     .arg(column == QLatin1String("code_person") ? QStringLiteral("code_person")
-                                                                 : QStringLiteral("sub_code_person")));
+        Db::exec(
+            QStringLiteral("INSERT INTO Sup_Ins_itm (id_sup_ins_itm, id_sup_ins_hdr, %1) VALUES (1, 1, 12)")
+                .arg(column == QLatin1String("code_person") ? QStringLiteral("code_person")
+                                                            : QStringLiteral("sub_code_person")));
         QCOMPARE(PersonHousehold::DeleteHousehold(personRow(10)), -1);
         QCOMPARE(Prompt::lastShown(), PersonHousehold::kHasClaims);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE up_national_id = ?"), {kHousehold}), 3);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE up_national_id = ?"), {kHousehold}),
+                 3);
     }
 
     void deleteRefusals_data()

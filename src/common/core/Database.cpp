@@ -36,7 +36,8 @@ QSqlDatabase openConnection(const QString& name, const DbTarget& target)
     }
     // Every session speaks the same dialect: plain strings, ISO dates.
     QSqlQuery setup(db);
-    setup.exec(QStringLiteral("SET standard_conforming_strings = on; SET DateStyle = ISO, YMD; SET client_min_messages = warning"));
+    setup.exec(QStringLiteral(
+        "SET standard_conforming_strings = on; SET DateStyle = ISO, YMD; SET client_min_messages = warning"));
     return db;
 }
 

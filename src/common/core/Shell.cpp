@@ -35,7 +35,8 @@ bool Shell::startProgram(const QString& program, const QStringList& arguments)
 {
     auto& s = state();
     if (s.recording) {
-        s.programs << (arguments.isEmpty() ? program : program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+        s.programs << (arguments.isEmpty() ? program
+                                           : program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
         return true;
     }
     return QProcess::startDetached(program, arguments);
