@@ -397,31 +397,6 @@ void ClaimEntryPage::build()
             [this](int column) { guarded([&] { rowGridModel->clickTitle(column); }); });
     connect(DBG_Sup_Ins_itm, &QTableView::doubleClicked, this,
             [this] { guarded([this] { rowGridDoubleClicked(); }); });
-    connect(
-        DBG_Sup_Ins_itm->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-        [this](QWidget*, QAbstractItemDelegate::EndEditHint) {
-            // Enter moves from the damage to the indemnity, and from the
-            // indemnity to the next row's damage.
-            QTimer::singleShot(0, this, [this] {
-                guarded([this] {
-                    const int column = rowGridModel->columnOf(m_pendingGridField);
-                    if (m_pendingGridField.isEmpty() || column < 0)
-                        return;
-                    int row = -1;
-                    for (int i = 0; i < rowGridModel->rowCount(); ++i)
-                        if (rowGridModel->index(i, rowGridModel->columnOf(QStringLiteral("id_sup_ins_itm")))
-                                .data()
-                                .toInt() == m_pendingGridRowId)
-                            row = i;
-                    m_pendingGridField.clear();
-                    if (row < 0)
-                        return;
-                    const QModelIndex target = rowGridModel->index(row, column);
-                    DBG_Sup_Ins_itm->setCurrentIndex(target);
-                    DBG_Sup_Ins_itm->edit(target);
-                });
-            });
-        });
     connect(DBG_Person, &QTableView::doubleClicked, this, [this] { DBG_Person->hide(); });
     connect(DBG_service_search, &QTableView::doubleClicked, this, [this] { DBG_service_search->hide(); });
 
@@ -1153,44 +1128,69 @@ void ClaimEntryPage::rowGridEnter()
 
 bool ClaimEntryPage::commitGridValue(int sourceRow, const QString& field, const QString& text)
 {
-    bool ok = false;
-    guarded([&] {
-        if (!m_dm->BeginGridEdit(sourceRow))
+    // The grid is inside setData here: the post (which reads the rows again)
+    // runs once the editor has closed.
+    QTimer::singleShot(
+        0, this, [this, sourceRow, field, text] { guarded([&] { postGridValue(sourceRow, field, text); }); });
+    return true;
+}
+
+void ClaimEntryPage::postGridValue(int sourceRow, const QString& field, const QString& text)
+{
+    if (!m_dm->BeginGridEdit(sourceRow))
+        return;
+    ClaimRow& row = m_dm->row();
+    const int rowId = row.id;
+    if (field == QLatin1String("m_damage") || field == QLatin1String("m_repare")) {
+        const auto m = ClaimFieldRules::parseAmount(text);
+        if (!m) {
+            m_dm->CancelClaimRow();
+            Prompt::info(ClaimTexts::kNotAnAmount + text);
             return;
-        ClaimRow& row = m_dm->row();
-        const int rowId = row.id;
-        if (field == QLatin1String("m_damage") || field == QLatin1String("m_repare")) {
-            const auto m = ClaimFieldRules::parseAmount(text);
-            if (!m) {
-                m_dm->CancelClaimRow();
-                Prompt::info(ClaimTexts::kNotAnAmount + text);
-                return;
-            }
-            if (field == QLatin1String("m_damage")) {
-                row.damage = *m;
-                m_dm->ApplyDamage(E_Darsad_Repare->text());
-            } else {
-                row.repare = *m;
-            }
-        } else if (field == QLatin1String("num_let")) {
-            row.numLet = text;
-        } else {
-            row.nameLocation = text;
         }
-        // Where Enter leads after the post.
         if (field == QLatin1String("m_damage")) {
-            m_pendingGridField = QStringLiteral("m_repare");
-            m_pendingGridRowId = rowId;
-        } else if (field == QLatin1String("m_repare")) {
-            m_pendingGridField = QStringLiteral("m_damage");
-            const int next = DBG_Sup_Ins_itm->currentIndex().row() + 1;
-            const int idColumn = rowGridModel->columnOf(QStringLiteral("id_sup_ins_itm"));
-            m_pendingGridRowId =
-                next < rowGridModel->rowCount() ? rowGridModel->index(next, idColumn).data().toInt() : 0;
+            row.damage = *m;
+            m_dm->ApplyDamage(E_Darsad_Repare->text());
+        } else {
+            row.repare = *m;
         }
-        ok = m_dm->SaveClaimRow();
-    });
-    return ok;
+    } else if (field == QLatin1String("num_let")) {
+        row.numLet = text;
+    } else {
+        row.nameLocation = text;
+    }
+    // Where Enter leads after the post: from the damage to the indemnity of
+    // the same row, from the indemnity to the next row's damage.
+    const int idColumn = rowGridModel->columnOf(QStringLiteral("id_sup_ins_itm"));
+    QString nextField;
+    int nextRowId = 0;
+    if (field == QLatin1String("m_damage")) {
+        nextField = QStringLiteral("m_repare");
+        nextRowId = rowId;
+    } else if (field == QLatin1String("m_repare")) {
+        nextField = QStringLiteral("m_damage");
+        const int next = DBG_Sup_Ins_itm->currentIndex().row() + 1;
+        if (next < rowGridModel->rowCount())
+            nextRowId = rowGridModel->index(next, idColumn).data().toInt();
+    }
+    if (!m_dm->SaveClaimRow())
+        return;
+    if (nextField.isEmpty() || nextRowId == 0)
+        return;
+    for (int i = 0; i < rowGridModel->rowCount(); ++i) {
+        if (rowGridModel->index(i, idColumn).data().toInt() != nextRowId)
+            continue;
+        const QModelIndex target = rowGridModel->index(i, rowGridModel->columnOf(nextField));
+        DBG_Sup_Ins_itm->setFocus();
+        DBG_Sup_Ins_itm->setCurrentIndex(target);
+        // The closed editor leaves the grid's editing state when control
+        // returns to the event loop; the next cell opens after that.
+        QTimer::singleShot(0, DBG_Sup_Ins_itm, [this, target] {
+            if (DBG_Sup_Ins_itm->currentIndex() == target)
+                DBG_Sup_Ins_itm->edit(target);
+        });
+        return;
+    }
 }
 
 void ClaimEntryPage::rowGridDoubleClicked()
@@ -1228,7 +1228,10 @@ bool ClaimEntryPage::eventFilter(QObject* watched, QEvent* event)
             else if ((watched == DBE_sdate || watched == DBE_TarkhisDate || watched == DBE_sdate_hdr) &&
                      rowEditing()) {
                 auto* e = static_cast<QLineEdit*>(watched);
-                QTimer::singleShot(0, e, [e] { e->setSelection(8, 2); });
+                QTimer::singleShot(0, e, [e] {
+                    if (e->text().size() >= 10)
+                        e->setSelection(8, 2);
+                });
             }
         } else if (type == QEvent::FocusOut) {
             if (watched == DBE_sdate)

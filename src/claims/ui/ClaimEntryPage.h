@@ -95,6 +95,7 @@ private:
     // Row grid
     void rowGridEnter();
     bool commitGridValue(int sourceRow, const QString& field, const QString& text);
+    void postGridValue(int sourceRow, const QString& field, const QString& text);
     void rowGridDoubleClicked();
 
     bool rowEditing() const { return m_dm->rowIsEditing(); }
@@ -104,8 +105,6 @@ private:
     bool m_loading = false;
     bool m_personPending = false;
     bool m_servicePending = false;
-    QString m_pendingGridField; // the cell in-grid entry goes to after a post
-    int m_pendingGridRowId = 0;
     EnterChain* m_chain = nullptr;
     QTimer* m_personDebounce = nullptr;
 
