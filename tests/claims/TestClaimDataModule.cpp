@@ -288,6 +288,28 @@ private slots:
         QCOMPARE(session().SelectedPersonCode, qint64(newSub ? newSub : F::kHead));
     }
 
+    // The data module's own checks agree with the rule the post applies.
+    void ceilingChecksOfTheDataModule()
+    {
+        F::serviceLimit(F::kService, 5000000);
+        F::typeLimit(501, 3000000);
+        F::header(1, 1, 1, 1);
+        F::row(1, 1, F::kHead, 0, F::kService, 5200000);
+        F::row(2, 1, F::kHead, F::kDependant, F::kService2, 100000);
+        TSup_Ins_DMF dm;
+        const QString head = QString::number(F::kHead);
+        QVERIFY(dm.CheckServiceCeiling(QString::number(F::kService), head, false));
+        QVERIFY(claimEntryState().CeilingApplies);
+        QCOMPARE(claimEntryState().CeilingRemaining, Money());
+        // The dependant has his own service sum; the family has one section-type sum.
+        QVERIFY(!dm.CheckServiceCeiling(QString::number(F::kService), QString::number(F::kDependant), true));
+        QCOMPARE(claimEntryState().CeilingRemaining, Money::fromWhole(5000000));
+        QVERIFY(dm.CheckSectionTypeCeiling(QStringLiteral("501"), head));
+        claimEntryState().CeilingApplies = false;
+        QVERIFY(!dm.CheckServiceCeiling(QString::number(F::kService2), head, false));
+        QVERIFY(!claimEntryState().CeilingApplies); // no service ceiling
+    }
+
     void editingAPaidRowKeepsItsAmount()
     {
         F::serviceLimit(F::kService, 1000000);

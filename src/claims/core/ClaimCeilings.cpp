@@ -8,9 +8,6 @@ namespace zz::ClaimCeilings {
 
 namespace {
 
-// The first key of the two-key advisory lock that claim families use.
-constexpr int kFamilyLockSpace = 20141;
-
 std::optional<Money> limitOf(QSqlDatabase db, const QString& sql, int key)
 {
     QSqlQuery q = Db::exec(db, sql, {key});
@@ -51,30 +48,48 @@ std::optional<Money> sectionTypeLimit(QSqlDatabase db, int sectionType)
                    sectionType);
 }
 
+// The limit and what was paid, in one round trip: no row when there is no limit.
+std::optional<std::pair<Money, Money>> limitAndPaid(QSqlDatabase db, const QString& limitTable,
+                                                    const char* keyColumn, int key,
+                                                    const CeilingSums::Statement& paid)
+{
+    QVariantList params = paid.params;
+    params << key;
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT limits_price, (%1) FROM %2 WHERE %3 = ?")
+                               .arg(paid.sql, limitTable, QLatin1String(keyColumn)),
+                           params);
+    if (!q.next())
+        return std::nullopt;
+    return std::make_pair(Money::fromField(q.value(0)), Money::fromField(q.value(1)));
+}
+
 Check checkService(QSqlDatabase db, int service, int beneficiary, bool dependant,
                    const std::optional<StoredRow>& edited)
 {
-    const auto limit = serviceLimit(db, service);
-    if (!limit)
+    const auto found = limitAndPaid(db, QStringLiteral("sup_ins_service_limit"), "code_service", service,
+                                    CeilingSums::serviceStatement(beneficiary, service, dependant));
+    if (!found)
         return {};
-    Money used = CeilingSums::paidForService(db, beneficiary, service, dependant);
+    Money used = found->second;
     if (edited && edited->codeService == service &&
         (dependant ? edited->subCodePerson == beneficiary
                    : edited->codePerson == beneficiary && edited->subCodePerson == 0))
         used -= edited->repare;
-    return decide(limit, used);
+    return decide(found->first, used);
 }
 
 Check checkSectionType(QSqlDatabase db, int sectionType, int mainPerson,
                        const std::optional<StoredRow>& edited)
 {
-    const auto limit = sectionTypeLimit(db, sectionType);
-    if (!limit)
+    const auto found = limitAndPaid(db, QStringLiteral("sup_ins_service_type_limit"), "code_type",
+                                    sectionType, CeilingSums::sectionTypeStatement(mainPerson, sectionType));
+    if (!found)
         return {};
-    Money used = CeilingSums::paidForSectionType(db, mainPerson, sectionType);
+    Money used = found->second;
     if (edited && edited->codePerson == mainPerson && edited->codeType == sectionType)
         used -= edited->repare;
-    return decide(limit, used);
+    return decide(found->first, used);
 }
 
 void lockFamily(QSqlDatabase db, int mainPerson)

@@ -15,6 +15,10 @@ namespace zz {
 //   the main insured, his dependants' rows included.
 // The section-type ceiling decides only when the service has no ceiling of
 // its own. A service or type without a limit row has no ceiling.
+//
+// The database holds the same rule (_claim_ceiling, db/migrations/021), which
+// the row post (claim_post_row) and operation 4141 use; these functions
+// answer CheckServiceCeiling and CheckSectionTypeCeiling of the data module.
 namespace ClaimCeilings {
 
 // The stored version of a row being edited: its amount is left out of the
@@ -50,6 +54,8 @@ Check checkSectionType(QSqlDatabase db, int sectionType, int mainPerson,
 // the current transaction ends: the sums, the cut and the write of a row
 // happen under it, so two workstations never pass a ceiling together.
 void lockFamily(QSqlDatabase db, int mainPerson);
+// The first key of the two-key advisory lock of claim families.
+inline constexpr int kFamilyLockSpace = 20141;
 
 } // namespace ClaimCeilings
 

@@ -59,20 +59,6 @@ std::optional<bool> ClaimStore::headerFinal(int headerId, bool forUpdate)
     return q.value(0).toInt() != 0;
 }
 
-std::optional<ClaimCeilings::StoredRow> ClaimStore::storedRow(int rowId, bool forUpdate)
-{
-    QSqlQuery q = Db::exec(m_db,
-                           QStringLiteral("SELECT COALESCE(code_person, 0), COALESCE(sub_code_person, 0), "
-                                          "COALESCE(code_service, 0), COALESCE(code_type, 0), m_repare "
-                                          "FROM sup_ins_itm WHERE id_sup_ins_itm = ?") +
-                               (forUpdate ? QStringLiteral(" FOR UPDATE") : QString()),
-                           {rowId});
-    if (!q.next())
-        return std::nullopt;
-    return ClaimCeilings::StoredRow{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
-                                    q.value(3).toInt(), Money::fromField(q.value(4))};
-}
-
 ClaimStore::Refusal ClaimStore::insertHeader(ClaimHeader& h, bool takeNumber)
 {
     Transaction tx(m_db);
@@ -171,86 +157,75 @@ ClaimStore::Refusal ClaimStore::deleteHeader(const ClaimHeader& h)
 
 ClaimStore::RowPost ClaimStore::postRow(ClaimRow& row, bool checkFinal)
 {
+    // One call of claim_post_row (db/migrations/021): under the family lock
+    // (and, for a new row, the numbering lock of row keys) it reads what was
+    // paid, cuts the indemnity to the damage and to what is left of the
+    // deciding ceiling, and writes the row with its stamps, in one
+    // transaction and one round trip. The same rule answers operation 4141.
     RowPost result;
-    Transaction tx(m_db);
-    // The family first, then (for a new row) the key: every post takes the
-    // two locks in this order, so posts never wait for each other in a circle.
-    ClaimCeilings::lockFamily(m_db, row.codePerson);
-    const auto final = headerFinal(row.headerId, false);
-    if (!final) {
-        result.refusal = Refusal::DocumentGone;
-        return result;
-    }
-    if (checkFinal && *final) {
-        result.refusal = Refusal::Finalised;
-        return result;
-    }
-    std::optional<ClaimCeilings::StoredRow> stored;
-    if (!row.isNew()) {
-        stored = storedRow(row.id, true);
-        if (!stored) {
-            result.refusal = Refusal::RowGone;
-            return result;
-        }
-    }
-
-    Money repare = row.repare;
-    if (repare > row.damage) {
-        result.messages << ClaimTexts::kRepareAboveDamage;
-        repare = row.damage;
-    }
-    const ClaimCeilings::Check service =
-        ClaimCeilings::checkService(m_db, row.codeService, row.beneficiary(), row.isDependant(), stored);
-    ClaimCeilings::Check deciding = service;
-    if (service.over)
-        result.messages << ClaimTexts::kServiceCeilingReached;
-    if (!service.applies) {
-        deciding = ClaimCeilings::checkSectionType(m_db, row.codeType, row.codePerson, stored);
-        if (deciding.over)
-            result.messages << ClaimTexts::kTypeCeilingReached;
-    }
-    if (deciding.applies && repare > deciding.remaining) {
-        result.messages << ClaimTexts::kCeilingRemaining + deciding.remaining.toString();
-        repare = deciding.remaining;
-    }
-    result.ceilingApplies = deciding.applies;
-    result.ceilingRemaining = deciding.remaining;
-    result.ceilingLimit = deciding.limit;
-    result.ceilingUsed = deciding.used;
-
     const int user = session().UserCode;
     const QDateTime now = Clock::now();
-    int id = row.id;
-    if (row.isNew()) {
-        id = int(NextCode::take(Keys::ClaimRow, m_db));
-        Db::exec(
-            m_db,
-            QStringLiteral("INSERT INTO sup_ins_itm (id_sup_ins_itm, id_sup_ins_hdr, num_doc, code_person, "
-                           "sub_code_person, code_center, code_type, code_service, sdate, TarkhisDate, "
-                           "Itm_RegDate, m_damage, m_price, m_repare, description, num_let, name_location, "
-                           "ins_code_person, ins_time) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, row.headerId, intOrNull(row.numDoc), row.codePerson, row.subCodePerson, row.codeCenter,
-             row.codeType, row.codeService, textOrNull(row.sdate), textOrNull(row.tarkhisDate),
-             textOrNull(row.itmRegDate), row.damage.toVariant(), row.price.toVariant(), repare.toVariant(),
-             textOrNull(row.description), textOrNull(row.numLet), textOrNull(row.nameLocation), user, now});
-    } else {
-        Db::exec(
-            m_db,
-            QStringLiteral("UPDATE sup_ins_itm SET num_doc = ?, code_person = ?, sub_code_person = ?, "
-                           "code_center = ?, code_type = ?, code_service = ?, sdate = ?, TarkhisDate = ?, "
-                           "Itm_RegDate = ?, m_damage = ?, m_price = ?, m_repare = ?, description = ?, "
-                           "num_let = ?, name_location = ?, edi_code_person = ?, edi_time = ? "
-                           "WHERE id_sup_ins_itm = ?"),
-            {intOrNull(row.numDoc), row.codePerson, row.subCodePerson, row.codeCenter, row.codeType,
-             row.codeService, textOrNull(row.sdate), textOrNull(row.tarkhisDate), textOrNull(row.itmRegDate),
-             row.damage.toVariant(), row.price.toVariant(), repare.toVariant(), textOrNull(row.description),
-             textOrNull(row.numLet), textOrNull(row.nameLocation), user, now, row.id});
+    QSqlQuery q = Db::exec(
+        m_db,
+        QStringLiteral(
+            "SELECT * FROM claim_post_row(?::integer, ?::integer, ?::integer, ?::integer, ?::integer, "
+            "?::integer, ?::integer, ?::integer, ?::varchar, ?::varchar, ?::varchar, ?::numeric, "
+            "?::numeric, ?::numeric, ?::varchar, ?::varchar, ?::varchar, ?::integer, ?::timestamp, "
+            "?::integer <> 0)"),
+        {row.isNew() ? QVariant(QMetaType::fromType<int>()) : QVariant(row.id),
+         row.headerId,
+         intOrNull(row.numDoc),
+         row.codePerson,
+         row.subCodePerson,
+         row.codeCenter,
+         row.codeType,
+         row.codeService,
+         textOrNull(row.sdate),
+         textOrNull(row.tarkhisDate),
+         textOrNull(row.itmRegDate),
+         row.damage.toVariant(),
+         row.price.toVariant(),
+         row.repare.toVariant(),
+         textOrNull(row.description),
+         textOrNull(row.numLet),
+         textOrNull(row.nameLocation),
+         user,
+         now,
+         checkFinal ? 1 : 0});
+    if (!q.next())
+        throw DbError(QStringLiteral("claim_post_row returned no row"));
+    switch (q.value(0).toInt()) {
+    case 0:
+        break;
+    case 1:
+        result.refusal = Refusal::Finalised;
+        return result;
+    case 2:
+        result.refusal = Refusal::DocumentGone;
+        return result;
+    default:
+        result.refusal = Refusal::RowGone;
+        return result;
     }
-    tx.commit();
-    row.id = id;
-    row.repare = repare;
-    if (stored) {
+    const bool cutToDamage = q.value(3).toBool();
+    const bool over = q.value(4).toBool();
+    const bool overIsService = q.value(5).toBool();
+    const bool cutToRemaining = q.value(6).toBool();
+    result.ceilingApplies = q.value(7).toBool();
+    result.ceilingRemaining = Money::fromField(q.value(8));
+    result.ceilingLimit = Money::fromField(q.value(9));
+    result.ceilingUsed = Money::fromField(q.value(10));
+    if (cutToDamage)
+        result.messages << ClaimTexts::kRepareAboveDamage;
+    if (over)
+        result.messages << (overIsService ? ClaimTexts::kServiceCeilingReached
+                                          : ClaimTexts::kTypeCeilingReached);
+    if (cutToRemaining)
+        result.messages << ClaimTexts::kCeilingRemaining + result.ceilingRemaining.toString();
+    const bool edited = !row.isNew();
+    row.id = q.value(1).toInt();
+    row.repare = Money::fromField(q.value(2));
+    if (edited) {
         row.ediCodePerson = user;
         row.ediTime = now;
     } else {
@@ -268,7 +243,10 @@ ClaimStore::Refusal ClaimStore::beginRowEdit(const ClaimRow& row)
         return Refusal::DocumentGone;
     if (*final)
         return Refusal::Finalised;
-    if (!storedRow(row.id, false))
+    if (!Db::scalar(m_db,
+                    QStringLiteral("SELECT EXISTS (SELECT 1 FROM sup_ins_itm WHERE id_sup_ins_itm = ?)"),
+                    {row.id})
+             .toBool())
         return Refusal::RowGone;
     WriteTableEvent(session().UserCode, TableEvent::SupInsItm, TableEvent::Edit,
                     QStringLiteral("Edit Sup_Ins_itm  id_sup_ins_hdr=") + QString::number(row.headerId) +
@@ -287,12 +265,16 @@ ClaimStore::Refusal ClaimStore::deleteRow(const ClaimRow& row)
         return Refusal::DocumentGone;
     if (*final)
         return Refusal::Finalised;
-    const auto stored = storedRow(row.id, true);
-    if (!stored)
+    const QVariant person = Db::scalar(
+        m_db,
+        QStringLiteral(
+            "SELECT COALESCE(code_person, 0) FROM sup_ins_itm WHERE id_sup_ins_itm = ? FOR UPDATE"),
+        {row.id});
+    if (person.isNull())
         return Refusal::RowGone;
     WriteTableEvent(session().UserCode, TableEvent::SupInsItm, TableEvent::Delete,
                     TableEvent::deleteSupInsItmText(row.headerId, row.id, session().UserName),
-                    TableEvent::kSupInsItmDeleted, stored->codePerson);
+                    TableEvent::kSupInsItmDeleted, person.toInt());
     Db::exec(m_db, QStringLiteral("DELETE FROM sup_ins_itm WHERE id_sup_ins_itm = ?"), {row.id});
     tx.commit();
     return Refusal::None;

@@ -79,9 +79,6 @@ public:
     int setFinal(int headerId, const QString& date);
     int clearFinal(int headerId);
 
-    // The stored row as the ceilings see it (inside the caller's transaction).
-    std::optional<ClaimCeilings::StoredRow> storedRow(int rowId, bool forUpdate);
-
 private:
     // The finalised flag, read with a share lock; nullopt when the document is gone.
     std::optional<bool> headerFinal(int headerId, bool forUpdate);
