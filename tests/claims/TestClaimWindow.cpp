@@ -11,12 +11,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -350,11 +352,19 @@ private slots:
         Db::exec(QStringLiteral("UPDATE sup_ins_itm SET name_location = 'ویزیت شبانه', num_let = '۱۴۰۳/۱۲', "
                                 "num_doc = 42, Itm_RegDate = '1403/05/10'"));
         OpenWindow o;
-        o.w.resize(1280, 760);
+        o.w.resize(1200, 700);
+        o.w.move(30, 40);
         QVERIFY(QTest::qWaitForWindowExposed(&o.w));
-        QTest::qWait(200);
+        o.page->DBG_sup_ins_hdr->setFocus();
+        o.page->DBG_Sup_Ins_itm->setCurrentIndex(o.page->rowGridModel->index(1, 0));
+        QTest::qWait(500);
+        qInfo("window %dx%d, minimum %dx%d", o.w.width(), o.w.height(), o.w.minimumSizeHint().width(),
+              o.w.minimumSizeHint().height());
         QDir().mkpath(folder);
         QVERIFY(o.w.grab().save(folder + QStringLiteral("/claims-window.png")));
+        // On a real display the whole screen too (window manager frame included).
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QVERIFY(o.w.screen()->grabWindow(0).save(folder + QStringLiteral("/claims-screen.png")));
     }
 };
 

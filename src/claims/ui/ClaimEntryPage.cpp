@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace zz {
 
 namespace {
@@ -59,6 +61,24 @@ void setShown(QLineEdit* e, const QString& text)
 {
     if (e->text() != text && !(e->hasFocus() && e->isModified()))
         e->setText(text);
+}
+
+// Shows only the given fields of a grid, in the given order.
+void showFields(QTableView* grid, const QStringList& fields,
+                const std::function<int(const QString&)>& columnOf)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const int count = grid->model()->columnCount();
+    for (int c = 0; c < count; ++c)
+        header->setSectionHidden(c, true);
+    int position = 0;
+    for (const QString& field : fields) {
+        const int logical = columnOf(field);
+        if (logical < 0)
+            continue;
+        header->setSectionHidden(logical, false);
+        header->moveSection(header->visualIndex(logical), position++);
+    }
 }
 
 QString moneyText(const Money& m)
@@ -121,12 +141,15 @@ void ClaimEntryPage::build()
 
     Panel4 = named<QFrame>(this, "Panel4");
     Panel4->setFrameShape(QFrame::StyledPanel);
-    auto* panel = new QHBoxLayout(Panel4);
+    auto* panelRows = new QVBoxLayout(Panel4);
+    panelRows->setContentsMargins(4, 4, 4, 4);
+    auto* panel = new QHBoxLayout;
+    panelRows->addLayout(panel);
     DBG_sup_ins_hdr = named<QTableView>(Panel4, "DBG_sup_ins_hdr");
     DBG_sup_ins_hdr->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG_sup_ins_hdr->setSelectionMode(QAbstractItemView::SingleSelection);
     DBG_sup_ins_hdr->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBG_sup_ins_hdr->setMinimumWidth(330);
+    DBG_sup_ins_hdr->setMinimumWidth(300);
     DBG_sup_ins_hdr->verticalHeader()->hide();
     panel->addWidget(DBG_sup_ins_hdr);
 
@@ -156,6 +179,7 @@ void ClaimEntryPage::build()
     fields->addWidget(DBE_num_sup_ins_hdr, r, 5);
     fields->addWidget(label(QStringLiteral("تاریخ")), r, 6);
     fields->addWidget(DBE_sdate_hdr, r, 7);
+    fields->addWidget(E_id_sup_ins_hdr, r, 8);
     ++r;
     // Dates and person
     DBE_TarkhisDate = named<QLineEdit>(Panel4, "DBE_TarkhisDate", QStringLiteral("تاریخ ترخیص"));
@@ -258,9 +282,7 @@ void ClaimEntryPage::build()
     Label_Sub_Ins_Itm_Record_Count = named<QLabel>(Panel4, "Label_Sub_Ins_Itm_Record_Count");
     L_Sums = named<QLabel>(Panel4, "L_Sums");
     buttons->addStretch();
-    buttons->addWidget(L_Sums);
-    buttons->addWidget(Label_Sub_Ins_Itm_Record_Count);
-    fields->addLayout(buttons, r, 0, 1, 8);
+    panelRows->addLayout(buttons);
     top->addWidget(Panel4);
 
     DBG_Sup_Ins_itm = named<QTableView>(this, "DBG_Sup_Ins_itm");
@@ -283,6 +305,8 @@ void ClaimEntryPage::build()
     search->addWidget(E_Code_Person);
     search->addWidget(CB_SarJame_Gozaresh_Person);
     search->addStretch();
+    search->addWidget(L_Sums);
+    search->addWidget(Label_Sub_Ins_Itm_Record_Count);
     top->addWidget(Panel5);
 
     // Pop-up lists over the row grid, and the amount preview.
@@ -595,6 +619,7 @@ void ClaimEntryPage::refresh()
     L_Sums->setText(QStringLiteral("خسارت: %1   غرامت: %2")
                         .arg(m_dm->sumDamage().format(u"###,###,###,###,###,0"),
                              m_dm->sumRepare().format(u"###,###,###,###,###,0")));
+    layoutGrids();
     selectHeaderRow(m_dm->headerRow());
     if (m_dm->currentRow() >= 0) {
         const QModelIndex source = m_dm->Q_Sup_Ins_itm.index(m_dm->currentRow(), 0);
@@ -605,6 +630,22 @@ void ClaimEntryPage::refresh()
     }
     emit captionChanged(m_dm->caption());
     m_loading = false;
+}
+
+void ClaimEntryPage::layoutGrids()
+{
+    const int headerColumns = headerGridModel->columnCount();
+    if (headerColumns > 0 && headerColumns != m_headerGridColumns) {
+        m_headerGridColumns = headerColumns;
+        showFields(DBG_sup_ins_hdr, ClaimHeaderGridModel::shownFields(),
+                   [this](const QString& f) { return m_dm->Q_Sup_Ins_hdr.fieldIndex(f); });
+    }
+    const int rowColumns = rowGridModel->columnCount();
+    if (rowColumns > 0 && rowColumns != m_rowGridColumns) {
+        m_rowGridColumns = rowColumns;
+        showFields(DBG_Sup_Ins_itm, ClaimRowGridModel::shownFields(),
+                   [this](const QString& f) { return rowGridModel->columnOf(f); });
+    }
 }
 
 void ClaimEntryPage::selectHeaderRow(int row)

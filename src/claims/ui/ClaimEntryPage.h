@@ -64,6 +64,8 @@ private:
     void focusTarget(TSup_Ins_DMF::Focus focus);
     QWidget* widgetFor(TSup_Ins_DMF::Focus focus) const;
     void selectHeaderRow(int row);
+    // Only the grids' own columns, in their order (after a data set's columns appear).
+    void layoutGrids();
 
     // Enter chain steps
     QWidget* afterDocumentType();
@@ -106,6 +108,8 @@ private:
     bool m_personPending = false;
     bool m_servicePending = false;
     EnterChain* m_chain = nullptr;
+    int m_headerGridColumns = 0;
+    int m_rowGridColumns = 0;
     QTimer* m_personDebounce = nullptr;
 
 public:

@@ -159,6 +159,18 @@ QVariant ClaimRowGridModel::headerData(int section, Qt::Orientation orientation,
     return QSortFilterProxyModel::headerData(section, orientation, role);
 }
 
+QStringList ClaimRowGridModel::shownFields()
+{
+    return {QStringLiteral("radif"),           QStringLiteral("id_sup_ins_hdr"),
+            QStringLiteral("itm_regdate"),     QStringLiteral("num_doc"),
+            QStringLiteral("sdate"),           QStringLiteral("nano"),
+            QStringLiteral("name_person"),     QStringLiteral("sub_name_person"),
+            QStringLiteral("code_service"),    QStringLiteral("name_service"),
+            QStringLiteral("m_damage"),        QStringLiteral("m_repare"),
+            QStringLiteral("num_let"),         QStringLiteral("name_location"),
+            QStringLiteral("name_or_sub_name")};
+}
+
 int ClaimRowGridModel::columnOf(const QString& field) const
 {
     const auto* sql = qobject_cast<const QSqlQueryModel*>(sourceModel());

@@ -47,6 +47,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The fields the grid shows, in order ("radif" is the running number).
+    static QStringList shownFields();
     // The grid column of a field of the row query; -1 when there is none.
     int columnOf(const QString& field) const;
     QString fieldOf(int column) const;
