@@ -334,6 +334,32 @@ private slots:
         OpenWindow o;
         QCOMPARE(o.w.PC_Sup_Ins->indexOf(o.w.TS_Access) >= 0, admin);
         QCOMPARE(o.w.DBG_sup_ins_access->model()->rowCount() > 0, admin);
+        if (!admin)
+            return;
+        // Double-clicking a right flips it and stores it at once.
+        Db::exec(QStringLiteral("INSERT INTO sup_ins_access (code_person, ab_edit) VALUES (7, 0)"));
+        o.w.dataModule()->OpenAccessList(true);
+        QTableView* grid = o.w.DBG_sup_ins_access;
+        o.w.PC_Sup_Ins->setCurrentWidget(o.w.TS_Access);
+        QVERIFY(QTest::qWaitForWindowExposed(&o.w));
+        QTRY_VERIFY(grid->isVisible() && grid->viewport()->height() > 50);
+        const auto* model = grid->model();
+        int column = -1, row = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String("ab_edit"))
+                column = c;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toInt() == 7)
+                row = r;
+        QVERIFY(column >= 0 && row >= 0);
+        grid->scrollTo(model->index(row, column));
+        const QRect cell = grid->visualRect(model->index(row, column));
+        QVERIFY(grid->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTRY_COMPARE(
+            Db::scalar(QStringLiteral("SELECT ab_edit FROM sup_ins_access WHERE code_person = 7")).toInt(),
+            1);
     }
 
     // With ZZ_SHOT_DIR naming a folder, a picture of the window with a

@@ -376,7 +376,7 @@ bool TSup_Ins_DMF::AddClaimRow(const QString& numberText)
     else
         r.numDoc = m_header.number;
     const auto type = m_header.type();
-    if (type == 1)
+    if (type == 1 || type == 3) // type 3 keeps section type 501
         r.codeType = 501;
     if ((type == -2 || type == -1 || type == 2) && state.LastRowCenter != 0)
         r.codeCenter = state.LastRowCenter;

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSqlRecord>
 #include <QTableView>
@@ -422,6 +423,11 @@ void ClaimEntryPage::build()
     connect(DBG_Sup_Ins_itm, &QTableView::doubleClicked, this,
             [this] { guarded([this] { rowGridDoubleClicked(); }); });
     connect(DBG_Person, &QTableView::doubleClicked, this, [this] { DBG_Person->hide(); });
+    // The person list reads its next page when it is scrolled to the end.
+    connect(DBG_Person->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == DBG_Person->verticalScrollBar()->maximum() && value > 0)
+            guarded([this] { m_dm->MorePersons(); });
+    });
     connect(DBG_service_search, &QTableView::doubleClicked, this, [this] { DBG_service_search->hide(); });
 
     for (QWidget* w : {static_cast<QWidget*>(DBE_num_sup_ins_hdr), static_cast<QWidget*>(DBE_sdate),
