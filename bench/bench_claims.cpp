@@ -121,15 +121,20 @@ int main(int argc, char** argv)
         << ", claim rows " << Db::scalar(QStringLiteral("SELECT count(*) FROM sup_ins_itm")).toLongLong()
         << "\n";
 
-    // A busy family (the head with most rows) and one of its services with a
-    // ceiling of its own, so that both sums run over real rows.
-    QSqlQuery busy = Db::exec(QStringLiteral(
-        "SELECT code_person, code_service, code_type FROM sup_ins_itm WHERE code_person = "
-        "(SELECT code_person FROM sup_ins_itm GROUP BY code_person ORDER BY count(*) DESC LIMIT 1) LIMIT 1"));
+    // A family of the register (the one of a claim row half-way through the
+    // table) and one of its services, given a ceiling of its own so that the
+    // service sum runs.
+    QSqlQuery busy = Db::exec(
+        QStringLiteral("SELECT code_person, code_service, code_type FROM sup_ins_itm WHERE id_sup_ins_itm >= "
+                       "(SELECT max(id_sup_ins_itm) / 2 FROM sup_ins_itm) ORDER BY id_sup_ins_itm LIMIT 1"));
     busy.next();
     const int head = busy.value(0).toInt();
     const int service = busy.value(1).toInt();
     const int sectionType = busy.value(2).toInt();
+    out << "family " << head << ": "
+        << Db::scalar(QStringLiteral("SELECT count(*) FROM sup_ins_itm WHERE code_person = ?"), {head})
+               .toLongLong()
+        << " claim rows\n";
     Db::exec(QStringLiteral("INSERT INTO sup_ins_service_limit (code_service, limits_price) VALUES (?, 1e12) "
                             "ON CONFLICT (code_service) DO NOTHING"),
              {service});
@@ -166,20 +171,41 @@ int main(int argc, char** argv)
             posts << t.nsecsElapsed();
             dm.CancelClaimRow();
         }
+        // Bare: the same sums and insert as plain SQL text in one simple query,
+        // without locks or a transaction of its own.
         const double bare = medianMs(runs, [&](int) {
-            Db::execScript(Db::adoc(),
-                           QStringLiteral("INSERT INTO sup_ins_itm (id_sup_ins_itm, id_sup_ins_hdr, "
-                                          "code_person, sub_code_person, code_service, code_type, "
-                                          "m_damage, m_price, m_repare) SELECT max(id_sup_ins_itm) + 1, "
-                                          "%1, %2, 0, %3, %4, 1000, 1000, 1000 FROM sup_ins_itm")
-                               .arg(header)
-                               .arg(head)
-                               .arg(service)
-                               .arg(sectionType));
+            Db::execScript(
+                Db::adoc(),
+                QStringLiteral("SELECT limits_price FROM sup_ins_service_limit WHERE code_service = %3; "
+                               "SELECT coalesce(sum(m_repare), 0) FROM sup_ins_itm WHERE code_person = %2 "
+                               "AND code_service = %3 AND (sub_code_person = 0 OR sub_code_person IS NULL); "
+                               "SELECT coalesce(sum(m_repare), 0) FROM sup_ins_itm WHERE code_person = %2 "
+                               "AND code_type = %4; "
+                               "INSERT INTO sup_ins_itm (id_sup_ins_itm, id_sup_ins_hdr, "
+                               "code_person, sub_code_person, code_service, code_type, "
+                               "m_damage, m_price, m_repare) SELECT max(id_sup_ins_itm) + 1, "
+                               "%1, %2, 0, %3, %4, 1000, 1000, 1000 FROM sup_ins_itm")
+                    .arg(header)
+                    .arg(head)
+                    .arg(service)
+                    .arg(sectionType));
         });
         const double program = ms(bench::median(posts));
-        line(QStringLiteral("post one row, both ceilings, family lock"), program, bare);
+        line(QStringLiteral("post one row (ClaimStore, family lock, ceilings)"), program, bare);
         goal(QStringLiteral("post <= 2 ms"), program <= 2.0);
+        // The same through SaveClaimRow, with what the window shows after a
+        // post (the document's rows read again, sums, count, person line).
+        const double save = medianMs(std::min(runs, 50), [&](int) {
+            Prompt::queueAnswers({true});
+            dm.AddClaimRow(QStringLiteral("0"));
+            ClaimRow& r = dm.row();
+            r.codePerson = head;
+            r.codeService = service;
+            r.codeType = sectionType;
+            r.damage = r.repare = Money::fromWhole(1000);
+            dm.SaveClaimRow();
+        });
+        line(QStringLiteral("SaveClaimRow with the window's refresh"), save);
 
         // 2. The ceiling procedure.
         Prompt::queueAnswers({true});

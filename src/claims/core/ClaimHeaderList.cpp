@@ -7,10 +7,13 @@
 namespace zz {
 
 namespace {
+// The type's name by a sub-select per row, so that the plan stays a backward
+// scan of the primary key that stops after one page.
 const QString kSelect = QStringLiteral(
     "SELECT h.id_sup_ins_hdr, h.num_sup_ins_hdr, h.sdate, h.code_type, h.code_group, h.ins_code_person, "
-    "h.ins_time, h.edi_code_person, h.edi_time, h.final_edit, h.final_date, t.name_type "
-    "FROM sup_ins_hdr h LEFT JOIN sup_ins_type t ON t.code_type = h.code_type ");
+    "h.ins_time, h.edi_code_person, h.edi_time, h.final_edit, h.final_date, "
+    "(SELECT t.name_type FROM sup_ins_type t WHERE t.code_type = h.code_type) AS name_type "
+    "FROM sup_ins_hdr h ");
 } // namespace
 
 ClaimHeaderList::ClaimHeaderList(QObject* parent) : QAbstractTableModel(parent) {}
