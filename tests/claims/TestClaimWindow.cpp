@@ -193,6 +193,43 @@ private slots:
             QTRY_COMPARE(focusName(), QStringLiteral("DBE_sdate"));
     }
 
+    // Letters typed into the service list narrow it by name without a new
+    // query; Backspace widens it again. A retired person sees only the
+    // services allowed for retired persons.
+    void serviceListTypeAhead()
+    {
+        F::header(1, 1, 1, 1);
+        OpenWindow o;
+        QVERIFY(QTest::qWaitForWindowActive(&o.w));
+        ClaimEntryPage* p = o.page;
+        Prompt::queueAnswers({true});
+        p->addRow();
+        QTRY_COMPARE(focusName(), QStringLiteral("DBE_sdate"));
+        p->E_Search_St_Service->setFocus();
+        QTRY_COMPARE(focusName(), QStringLiteral("E_Search_St_Service"));
+        typeText(p->E_Search_St_Service, QStringLiteral("0501"));
+        QTRY_VERIFY(p->DBG_service_search->isVisible());
+        QCOMPARE(p->DBG_service_search->model()->rowCount(), 2);
+        enter(p->E_Search_St_Service);
+        QTRY_COMPARE(focusName(), QStringLiteral("DBG_service_search"));
+        typeText(p->DBG_service_search, QStringLiteral("آز"));
+        QCOMPARE(p->E_Service_Filter->text(), QStringLiteral("آز"));
+        QCOMPARE(p->DBG_service_search->model()->rowCount(), 1);
+        QTest::keyClick(p->DBG_service_search, Qt::Key_Backspace);
+        QTest::keyClick(p->DBG_service_search, Qt::Key_Backspace);
+        QCOMPARE(p->DBG_service_search->model()->rowCount(), 2);
+        enter(p->DBG_service_search);
+        QTRY_COMPARE(focusName(), QStringLiteral("DBE_m_damage"));
+        // The retired head: the retiree services only.
+        o.w.dataModule()->row().codePerson = F::kRetired;
+        p->E_Search_St_Service->setFocus();
+        QTRY_COMPARE(focusName(), QStringLiteral("E_Search_St_Service"));
+        p->E_Search_St_Service->clear();
+        typeText(p->E_Search_St_Service, QStringLiteral("0501"));
+        QTRY_VERIFY(p->DBG_service_search->isVisible());
+        QCOMPARE(p->DBG_service_search->model()->rowCount(), 1);
+    }
+
     void gridsShowFinalisedDocumentsAndSortByTitle()
     {
         F::header(1, 1, 1, 1, true);
