@@ -6,8 +6,10 @@
 # scram-sha-256; socket logins use the operating-system user).
 PG_BIN=/usr/lib/postgresql/15/bin
 
+# Run from "/" so that the server account, which cannot read root's folders,
+# does not complain that it cannot change into the caller's folder.
 _pg_as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u zzdb -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u zzdb -- "$@"); else "$@"; fi
 }
 
 pg_private_start() {
