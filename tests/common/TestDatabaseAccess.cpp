@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include <Database.h>
+#include <Prompt.h>
 #include <ReadOnlyQuery.h>
 
 #include <QTest>
@@ -101,6 +102,37 @@ private slots:
         while (q.next())
             xs << q.value(0).toInt();
         QCOMPARE(xs, QList<int>({2, 3}));
+    }
+
+    // No message box while a transaction is open: the text goes to the
+    // refusal handler (in tests it fails the test), a question counts as No.
+    // Once the transaction has ended, messages show again.
+    void promptRefusedWhileATransactionIsOpen()
+    {
+        QStringList refused;
+        const Prompt::RefusalHandler failing = Prompt::refusalHandler();
+        Prompt::setRefusalHandler([&refused](const QString& text) { refused << text; });
+        Prompt::startScript();
+        Prompt::queueAnswers({true});
+        {
+            Transaction tx;
+            QCOMPARE(Db::openTransactions(), 1);
+            Prompt::info(QStringLiteral("inside"));
+            QVERIFY(!Prompt::ask(QStringLiteral("question inside")));
+            tx.commit();
+        }
+        QCOMPARE(Db::openTransactions(), 0);
+        {
+            Transaction rolledBack;
+            Prompt::error(QStringLiteral("inside again"));
+        }
+        QCOMPARE(Db::openTransactions(), 0);
+        Prompt::info(QStringLiteral("after"));
+        QVERIFY(Prompt::ask(QStringLiteral("question after"))); // the queued Yes was not used inside
+        QCOMPARE(refused, (QStringList{QStringLiteral("inside"), QStringLiteral("question inside"),
+                                       QStringLiteral("inside again")}));
+        QCOMPARE(Prompt::shown(), (QStringList{QStringLiteral("after"), QStringLiteral("question after")}));
+        Prompt::setRefusalHandler(failing);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include <NextCode.h>
+#include <PersianInput.h>
 #include <Prompt.h>
 #include <StoredProcedure.h>
 #include <TextChecks.h>
@@ -56,6 +57,51 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, integer);
         QCOMPARE(IsIntegerText(text), integer);
+    }
+
+    // What users type, in one form; the database's zz_ functions give the
+    // same results, so stored rows and typed searches meet.
+    void persianInput_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("persian digits") << QStringLiteral("۰۱۲۳۴۵۶۷۸۹") << QStringLiteral("0123456789")
+                                        << QStringLiteral("۰۱۲۳۴۵۶۷۸۹") << QStringLiteral("0123456789");
+        QTest::newRow("arabic-indic digits") << QStringLiteral("٠١٢٣٤٥٦٧٨٩") << QStringLiteral("0123456789")
+                                             << QStringLiteral("٠١٢٣٤٥٦٧٨٩") << QStringLiteral("0123456789");
+        QTest::newRow("arabic yeh and kaf") << QStringLiteral("كريمي") << QStringLiteral("كريمي")
+                                            << QStringLiteral("کریمی") << QStringLiteral("کریمی");
+        QTest::newRow("half-space and blank")
+            << QStringLiteral("مهر\u200cآیین رضا") << QStringLiteral("مهر\u200cآیین رضا")
+            << QStringLiteral("مهر\u200cآیین رضا") << QStringLiteral("مهرآیینرضا");
+        QTest::newRow("latin untouched") << QStringLiteral("Ab 12") << QStringLiteral("Ab 12")
+                                         << QStringLiteral("Ab 12") << QStringLiteral("Ab12");
+        QTest::newRow("empty") << QString() << QString() << QString() << QString();
+    }
+    void persianInput()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, digits);
+        QFETCH(QString, letters);
+        QFETCH(QString, key);
+        QCOMPARE(PersianInput::digits(typed), digits);
+        QCOMPARE(PersianInput::letters(typed), letters);
+        QCOMPARE(PersianInput::searchKey(typed), key);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT zz_digits(?)"), {typed}).toString(), digits);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT zz_letters(?)"), {typed}).toString(), letters);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT zz_search_key(?)"), {typed}).toString(), key);
+    }
+
+    void persianInputByColumn()
+    {
+        QCOMPARE(PersianInput::forColumn(QStringLiteral("national_id"), QVariant(QStringLiteral("۰۰۱۲ي"))),
+                 QVariant(QStringLiteral("0012ي")));
+        QCOMPARE(PersianInput::forColumn(QStringLiteral("NAME_PERSON"), QVariant(QStringLiteral("علي ۲"))),
+                 QVariant(QStringLiteral("علی ۲")));
+        QCOMPARE(PersianInput::forColumn(QStringLiteral("code_relation"), QVariant(3)), QVariant(3));
+        QVERIFY(PersianInput::forColumn(QStringLiteral("fname"), QVariant()).isNull());
     }
 
     void nextCodeOnEmptyTableIsOne()

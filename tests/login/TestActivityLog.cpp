@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -490,6 +491,25 @@ private slots:
         QCOMPARE(grid->model()->index(1, TableEventColumns().indexOf("name_person_2")).data().toString(),
                  QStringLiteral("پرویز کاظمی"));
         QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("name_person"));
+    }
+
+    // The grid shows the time of a row as users read dates: Solar Hijri date
+    // and time of day.
+    void viewerShowsTimesInTheSolarHijriCalendar()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO log_users_table_event (code_person, sdate, stime, code_table, "
+                           "code_event, description) VALUES (7, '1403/01/05', '2024-03-24 14:03:09', 1, 1, "
+                           "'x')"));
+        Tlog_users_table_event_F w;
+        w.show();
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        QVERIFY(grid);
+        const QModelIndex index = grid->model()->index(0, TableEventColumns().indexOf("stime"));
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(index));
+        QVERIFY(delegate);
+        const QString shown = delegate->displayText(index.data(), grid->locale());
+        QVERIFY2(shown.contains(QStringLiteral("1403/01/05 14:03:09")), qPrintable(shown));
     }
 
     void viewerSearchesWhatThePanelHolds()

@@ -43,6 +43,11 @@ int runAll(int argc, char** argv)
         passOn << arg;
     }
 
+    // A message shown while a transaction is open fails the running test.
+    Prompt::setRefusalHandler([](const QString& text) {
+        const QByteArray what = ("Prompt while a transaction is open: " + text).toUtf8();
+        QTest::qFail(what.constData(), __FILE__, __LINE__);
+    });
     int failedClasses = 0;
     for (const Entry& entry : registry()) {
         if (!only.isEmpty() && !only.contains(entry.name))

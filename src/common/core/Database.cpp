@@ -134,6 +134,26 @@ void execScript(QSqlDatabase db, const QString& sqlText)
         throw errorOf(query, sqlText);
 }
 
+namespace {
+// Per thread: a message box belongs to the thread that runs it.
+thread_local int t_openTransactions = 0;
+} // namespace
+
+int openTransactions()
+{
+    return t_openTransactions;
+}
+
+void transactionOpened()
+{
+    ++t_openTransactions;
+}
+
+void transactionEnded()
+{
+    --t_openTransactions;
+}
+
 DbError errorOf(const QSqlQuery& query, const QString& statement)
 {
     const QSqlError e = query.lastError();
@@ -160,12 +180,15 @@ Transaction::Transaction(QSqlDatabase db) : m_db(db)
 {
     if (!m_db.transaction())
         throw Db::errorOf(m_db);
+    Db::transactionOpened();
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (!m_done) {
         m_db.rollback();
+        Db::transactionEnded();
+    }
 }
 
 void Transaction::commit()
@@ -173,6 +196,7 @@ void Transaction::commit()
     if (!m_db.commit())
         throw Db::errorOf(m_db);
     m_done = true;
+    Db::transactionEnded();
 }
 
 } // namespace zz

@@ -70,8 +70,4 @@ bool WriteLoginLog(int userCode, int login);
 // so a program that ends from the login window writes none.
 bool WriteLogoutLog();
 
-// The time text of a log_users_login row: the system's short date and long
-// time formats (with Latin digits), a blank between them, cut to 19 characters.
-QString LoginTimeText(const QDateTime& moment);
-
 } // namespace zz

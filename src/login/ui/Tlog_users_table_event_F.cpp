@@ -1,5 +1,7 @@
 #include "Tlog_users_table_event_F.h"
 
+#include <ClockTexts.h>
+
 #include <DataSetExport.h>
 #include <Database.h>
 #include <MoneyDelegate.h>
@@ -36,8 +38,7 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
         if (value.typeId() == QMetaType::QDateTime)
-            return QChar(0x2066) + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                   QChar(0x2069);
+            return QChar(0x2066) + persianDateTimeText(value.toDateTime()) + QChar(0x2069);
         return QStyledItemDelegate::displayText(value, locale);
     }
 };
