@@ -549,6 +549,31 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral(" log_users_table_event   2  Record  "));
     }
 
+    // A database error inside a button's handler is shown through Prompt; the
+    // window stays open and its next search works.
+    void viewerShowsADatabaseErrorAndGoesOn()
+    {
+        addLogRow(7, QStringLiteral("1403/05/01"), 1, 1, QStringLiteral("x"), QStringLiteral("y"), 8);
+        Tlog_users_table_event_F w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* report = w.findChild<QPushButton*>(QStringLiteral("BB_Report"));
+        QVERIFY(report);
+
+        Db::exec(QStringLiteral("ALTER TABLE log_users_table_event RENAME TO log_users_table_event_away"));
+        Prompt::clearShown();
+        QTest::mouseClick(report, Qt::LeftButton);
+        Db::exec(QStringLiteral("ALTER TABLE log_users_table_event_away RENAME TO log_users_table_event"));
+        QCOMPARE(Prompt::shown().size(), 1);
+        QVERIFY2(Prompt::lastShown().contains(QStringLiteral("log_users_table_event")),
+                 qPrintable(Prompt::lastShown()));
+        QVERIFY(w.isVisible());
+
+        QTest::mouseClick(report, Qt::LeftButton);
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(w.windowTitle(), QStringLiteral(" log_users_table_event   1  Record  "));
+    }
+
     void viewerExportsTheResult()
     {
         addLogRow(7, QStringLiteral("1403/05/01"), 1, 1, QStringLiteral("x"), QStringLiteral("y"), 8);

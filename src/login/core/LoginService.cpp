@@ -144,6 +144,26 @@ bool CheckUser(const QString& userName, const QString& password)
     return true;
 }
 
+bool IsAdministratorLogin(const QString& userName, const QString& password)
+{
+    QSqlQuery users = Db::exec(QStringLiteral("SELECT password, ab_admin FROM users "
+                                              "WHERE lower(username) = lower(?) ORDER BY code_person"),
+                               {userName});
+    int matches = 0;
+    bool admin = false;
+    bool anyRow = false;
+    while (users.next()) {
+        anyRow = true;
+        if (PasswordHash::verify(users.value(0).toString(), password)) {
+            ++matches;
+            admin = users.value(1).toInt() == 1;
+        }
+    }
+    if (!anyRow)
+        PasswordHash::verify(decoyHash(), password);
+    return matches == 1 && admin;
+}
+
 bool CheckPasswordComplexity(const QString& password)
 {
     QSqlQuery setting = Db::exec(QStringLiteral("SELECT complexity_password FROM main_setting"));

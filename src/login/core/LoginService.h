@@ -50,6 +50,11 @@ QString DefaultCredentialsMessage();
 // password is empty (NULL or ""). Returns the number of accounts changed.
 int ApplyDefaultPassword();
 
+// True when, on the open connection, exactly one account matches the name and
+// password and that account is an administrator (ab_admin). Changes nothing in
+// the session; used to authorise maintenance such as running a script file.
+bool IsAdministratorLogin(const QString& userName, const QString& password);
+
 // True when the password may be used under the main settings' length rule
 // (complexity_password: at least 8 characters). Shows the reason on refusal.
 bool CheckPasswordComplexity(const QString& password);
