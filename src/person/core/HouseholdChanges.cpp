@@ -141,8 +141,9 @@ Result ChangeNationalId(const QString& oldNationalId, const QString& typedNewNat
     return done(kNationalIdChanged, rows);
 }
 
-Result DeactivateHousehold(const QSqlRecord& current, const QString& dateText, const QString& pickedReason)
+Result DeactivateHousehold(const QSqlRecord& current, const QString& typedDate, const QString& pickedReason)
 {
+    const QString dateText = PersianInput::digits(typedDate);
     if (!Prompt::ask(kAskDeactivate))
         return {Status::Declined, 0};
     if (!PersonHousehold::IsHead(current))
@@ -158,8 +159,9 @@ Result DeactivateHousehold(const QSqlRecord& current, const QString& dateText, c
     return done(kDeactivated, update.numRowsAffected());
 }
 
-Result DeactivateListed(const QString& dateText, const QString& pickedReason)
+Result DeactivateListed(const QString& typedDate, const QString& pickedReason)
 {
+    const QString dateText = PersianInput::digits(typedDate);
     if (!Prompt::ask(kAskDeactivate))
         return {Status::Declined, 0};
     if (const std::optional<QString> fault = deactivationFault(dateText, pickedReason))
