@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 namespace zz {
@@ -61,9 +62,12 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     auto* grid = new QGridLayout(page);
     m_chain = new EnterChain(this);
     int i = 0;
+    // Four boxes a row, so that the whole page (the head and workplace
+    // searches at its end included) fits the window on a 1366x768 screen.
+    constexpr int kPerRow = 4;
     auto place = [&](const QString& caption, QWidget* w) {
-        const int col = (i % 3) * 2;
-        const int row = i / 3;
+        const int col = (i % kPerRow) * 2;
+        const int row = i / kPerRow;
         auto* label = new QLabel(caption, page);
         label->setBuddy(w);
         grid->addWidget(label, row, col);
@@ -77,6 +81,8 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         if (f.maxLength > 0)
             e->setMaxLength(f.maxLength);
         const QString column = QLatin1String(f.column);
+        // A new person's prompt is a placeholder: shown while the box is empty, never stored.
+        e->setPlaceholderText(TPerson_FDM::promptText(column));
         m_edits.insert(column, e);
         connect(e, &QLineEdit::textEdited, this, [this, column](const QString& text) {
             if (!m_loading && m_dm->isInsertingOrEditing())
@@ -219,19 +225,20 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     person_image->installEventFilter(this);
     person_image->hide();
     frameLayout->addWidget(person_image);
-    grid->addWidget(m_imageFrame, 0, 6, 5, 1, Qt::AlignTop);
+    grid->addWidget(m_imageFrame, 0, kPerRow * 2, 5, 1, Qt::AlignTop);
 
     DBM_description = new QPlainTextEdit(page);
     DBM_description->setObjectName(QStringLiteral("DBM_description"));
     DBM_description->setToolTip(QStringLiteral("Description"));
+    DBM_description->setPlaceholderText(TPerson_FDM::promptText(QStringLiteral("description")));
     DBM_description->setMaximumHeight(60);
     connect(DBM_description, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading && m_dm->isInsertingOrEditing())
             m_dm->setValue(QStringLiteral("description"), DBM_description->toPlainText());
     });
-    const int memoRow = (i + 2) / 3;
+    const int memoRow = (i + kPerRow - 1) / kPerRow;
     grid->addWidget(new QLabel(QStringLiteral("Description"), page), memoRow, 0);
-    grid->addWidget(DBM_description, memoRow, 1, 1, 5);
+    grid->addWidget(DBM_description, memoRow, 1, 1, kPerRow * 2 - 1);
 
     struct Button
     {
@@ -297,6 +304,22 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     DBG_S_Name_Location->installEventFilter(this);
     DBG_S_Name_Location->hide();
     connect(DBG_S_Name_Location, &QTableView::doubleClicked, this, &TPerson_F::pickLocation);
+    // Two columns: the workplace's code and name.
+    connect(&m_dm->Q_S_Name_Location, &QAbstractItemModel::modelReset, this, [this] {
+        const QSqlRecord rec = m_dm->Q_S_Name_Location.record();
+        for (int c = 0; c < rec.count(); ++c)
+            DBG_S_Name_Location->setColumnHidden(c, true);
+        const std::pair<const char*, const char*> titles[] = {{"code_location", "کد"},
+                                                              {"name_location", "نام"}};
+        for (const auto& [column, title] : titles) {
+            const int c = rec.indexOf(QLatin1String(column));
+            if (c < 0)
+                continue;
+            m_dm->Q_S_Name_Location.setHeaderData(c, Qt::Horizontal, QString::fromUtf8(title));
+            DBG_S_Name_Location->setColumnHidden(c, false);
+        }
+        DBG_S_Name_Location->horizontalHeader()->setStretchLastSection(true);
+    });
 
     // The head and family pop-up grid, over the page.
     DBG_PS = new QTableView(page);
@@ -414,7 +437,21 @@ void TPerson_F::locationSearchChanged()
         DBG_S_Name_Location->hide();
         return;
     }
-    DBG_S_Name_Location->setGeometry(0, 0, 531, 380);
+    // Under its search box, aligned with the box's leading (right) edge, and
+    // within the page.
+    QWidget* page = DBG_S_Name_Location->parentWidget();
+    const QRect box = E_Search_Name_Location->geometry();
+    const int width = std::min(531, page->width());
+    const int x = std::clamp(layoutDirection() == Qt::RightToLeft ? box.right() + 1 - width : box.left(), 0,
+                             std::max(0, page->width() - width));
+    const int below = page->height() - box.bottom() - 1;
+    int y = box.bottom() + 1;
+    int height = std::min(380, below);
+    if (height < 120) { // no room below: above the box
+        height = std::min(380, box.top());
+        y = box.top() - height;
+    }
+    DBG_S_Name_Location->setGeometry(x, y, width, height);
     DBG_S_Name_Location->show();
     DBG_S_Name_Location->raise();
     m_dm->SearchWorkplaces(t);

@@ -42,11 +42,10 @@ TfrmpersonActivate::TfrmpersonActivate(TPerson_FDM* dm, QWidget* parent) : QDial
     lblNationalID = valueLabel(this, QStringLiteral("lblNationalID"));
     edtLocation = lookupBox(this, QStringLiteral("edtLocation"), QString());
     edtLoccationID = hiddenIdBox(this, QStringLiteral("edtLoccationID"));
-    m_keys = new QuickPickKeys(edtLocation, edtLoccationID,
-                               QuickSearchSource::pieces(QStringLiteral("Name_Activetype"),
-                                                         QStringLiteral("Code_Activetype"),
-                                                         QStringLiteral("person_AvtiveType"),
-                                                         QStringLiteral(" Code_Activetype<>1 ")));
+    m_keys = lookupKeys(edtLocation, edtLoccationID,
+                        QuickSearchSource::pieces(
+                            QStringLiteral("Name_Activetype"), QStringLiteral("Code_Activetype"),
+                            QStringLiteral("person_AvtiveType"), QStringLiteral(" Code_Activetype<>1 ")));
     medtDate = new QLineEdit(this);
     medtDate->setObjectName(QStringLiteral("medtDate"));
     medtDate->setInputMask(QStringLiteral("9999/99/99"));
