@@ -6,8 +6,10 @@
 # scram-sha-256; socket logins use the operating-system user).
 PG_BIN=/usr/lib/postgresql/15/bin
 
+# Run from "/" so that the server account, which cannot read root's folders,
+# does not complain that it cannot change into the caller's folder.
 _pg_as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u zzdb -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u zzdb -- "$@"); else "$@"; fi
 }
 
 pg_private_start() {
@@ -31,12 +33,14 @@ pg_private_start() {
     cat "$dir/server.log" >&2
     return 1
   }
-  export ZZ_PG_DIR="$dir" ZZ_TEST_PGHOST="$dir" ZZ_TEST_PGPORT="$port"
+  # ZZ_TEST_SCRATCH_SERVER: the test programs need not drop their databases,
+  # since the whole server is removed when it stops.
+  export ZZ_PG_DIR="$dir" ZZ_TEST_PGHOST="$dir" ZZ_TEST_PGPORT="$port" ZZ_TEST_SCRATCH_SERVER=1
 }
 
 pg_private_stop() {
   [ -n "${ZZ_PG_DIR:-}" ] || return 0
   _pg_as_owner "$PG_BIN/pg_ctl" -D "$ZZ_PG_DIR/data" -m fast -w stop >/dev/null 2>&1 || true
   rm -rf "$ZZ_PG_DIR"
-  unset ZZ_PG_DIR
+  unset ZZ_PG_DIR ZZ_TEST_SCRATCH_SERVER
 }

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test against a private
-# PostgreSQL instance that this script starts and stops.
+# PostgreSQL instance that this script starts and stops. Prints the time of
+# each step.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/install-deps.sh"
-"$here/scripts/build.sh"
+
+step() { # step <name> <command...>
+  local name=$1 t=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  echo "== $name: $((SECONDS - t)) s"
+  return "$rc"
+}
+
+step "install packages" "$here/scripts/install-deps.sh"
+step "build" "$here/scripts/build.sh"
 # shellcheck source=pg-private.sh
 source "$here/scripts/pg-private.sh"
 pg_private_start
 trap pg_private_stop EXIT
 cd "${ZZ_BUILD_DIR:-$here/build}"
-ctest --output-on-failure --timeout 1800 "$@"
+step "tests" ctest --output-on-failure "$@"

@@ -47,14 +47,39 @@ int prepareDemoData(const StartupOptions& options)
     return 0;
 }
 
+// Without a display Qt can only say that its platform plugin failed to load;
+// tell the user how to run the program without a screen instead.
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString noDisplayHelp()
+{
+    return QStringLiteral("No display: the program needs a graphical session (X11 or Wayland).\n"
+                          "On a machine without a screen, start it on a virtual display:\n"
+                          "  bash scripts/run.sh --headless        (from the source folder)\n"
+                          "  xvfb-run -a zuzuduzar                 (package xvfb)\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Preparing the database needs no display.
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--demo-data") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        // Preparing the database and printing the help need no display.
+        bool needsDisplay = true;
+        for (int i = 1; i < argc; ++i)
+            if (qstrcmp(argv[i], "--demo-data") == 0 || qstrcmp(argv[i], "--help") == 0 ||
+                qstrcmp(argv[i], "-h") == 0)
+                needsDisplay = false;
+        if (!needsDisplay)
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        else if (!hasDisplay()) {
+            QTextStream(stderr) << noDisplayHelp();
+            return 1;
+        }
+    }
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zuzuduzar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zuzuduzar"));

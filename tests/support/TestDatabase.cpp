@@ -108,7 +108,10 @@ void TestDatabase::dropAll()
     for (const QString& name : QSqlDatabase::connectionNames())
         if (name != QLatin1String(kAdminConnection))
             Db::closeNamed(name);
-    for (auto it = s.made.crbegin(); it != s.made.crend(); ++it) {
+    // On the throwaway server of scripts/test.sh the databases go with the
+    // server; dropping each one costs a checkpoint, minutes on a busy machine.
+    const bool serverIsThrownAway = qEnvironmentVariableIntValue("ZZ_TEST_SCRATCH_SERVER") == 1;
+    for (auto it = s.made.crbegin(); it != s.made.crend() && !serverIsThrownAway; ++it) {
         try {
             Db::execScript(admin(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(*it));
         } catch (const DbError&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -19,21 +20,45 @@ template <typename T> T* child(QWidget* w, const QString& name)
     return c;
 }
 
-// Runs `act` on the modal window called `name` as soon as it is shown. The
-// watch ends with `scope`; the returned flag tells whether the window came up.
+// Runs `act` on the modal window called `name` as soon as it is shown and is
+// the active window (keys and shortcuts reach the focused widget of the active
+// window only). The watch ends with `scope`; the returned flag tells whether
+// the window came up.
+//
+// When `act` returns and the window is still open, it is closed: a failed
+// check returns from `act` early, and a window left open would keep its
+// exec() waiting until the test program is killed. A window that `act` left
+// open without a failed check fails the test too.
 inline std::shared_ptr<bool> onModal(QObject* scope, const QString& name, std::function<void(QWidget*)> act)
 {
     auto seen = std::make_shared<bool>(false);
+    auto waited = std::make_shared<int>(0);
     auto* timer = new QTimer(scope);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, scope, [timer, name, act, seen] {
+    QObject::connect(timer, &QTimer::timeout, scope, [timer, name, act, seen, waited] {
         QWidget* w = QApplication::activeModalWidget();
         if (w == nullptr || w->objectName() != name)
             return;
+        // Give the window up to a second to become active before going on.
+        if (!w->isActiveWindow() && ++*waited < 200) {
+            w->activateWindow();
+            return;
+        }
         timer->stop();
         timer->deleteLater();
         *seen = true;
+        QPointer<QWidget> window(w);
         act(w);
+        if (window && window->isVisible()) {
+            const bool checkFailed = QTest::currentTestFailed();
+            window->close();
+            if (window && window->isVisible())
+                window->hide();
+            if (!checkFailed)
+                QTest::qFail(
+                    qPrintable(QStringLiteral("%1 was still open when its test step ended").arg(name)),
+                    __FILE__, __LINE__);
+        }
     });
     timer->start();
     return seen;

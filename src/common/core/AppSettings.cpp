@@ -67,6 +67,21 @@ void AppSettings::set(Key key, const QVariant& value)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void AppSettings::writeMissingDefaults(const QString& path)
+{
+    AppPaths::ensureFolder(QFileInfo(path).absolutePath());
+    {
+        QSettings file(path, QSettings::IniFormat);
+        for (int key = 0; key < KeyCount; ++key) {
+            const KeyInfo& k = info(Key(key));
+            if (!file.contains(QLatin1String(k.name)))
+                file.setValue(QLatin1String(k.name), k.defaultValue);
+        }
+        file.sync();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void AppSettings::reset(Key key)
 {
     QSettings file(filePath(), QSettings::IniFormat);

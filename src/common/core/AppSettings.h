@@ -30,6 +30,10 @@ public:
     // Removes the key from the file, so that its default applies again.
     static void reset(Key key);
 
+    // Writes every key that the file does not hold yet with its default, so
+    // that a new workstation finds its settings in the file to change them.
+    static void writeMissingDefaults(const QString& path);
+
     // The key's name in the file ("Login/DefaultPassword") and its default.
     static QString name(Key key);
     static QVariant defaultValue(Key key);

@@ -52,6 +52,9 @@ Result runTool(const QString& tool, const QStringList& arguments, int timeoutMs 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // The server account cannot read root's folders; start the tool where it
+    // can, so that it does not complain about the folder it was started in.
+    process.setWorkingDirectory(QStringLiteral("/"));
     process.start(program, args);
     Result result;
     if (!process.waitForStarted(10000)) {

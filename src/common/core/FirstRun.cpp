@@ -1,6 +1,7 @@
 #include "FirstRun.h"
 
 #include "AppPaths.h"
+#include "AppSettings.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +28,7 @@ bool FirstRun::prepare(const QString& dataFolder)
     copyMissing(share + QStringLiteral("share/config"), data.filePath(QStringLiteral("Config")));
     copyMissing(share + QStringLiteral("templates"), data.filePath(QStringLiteral("FR")));
     copyMissing(share + QStringLiteral("share/wallpaper"), data.filePath(QStringLiteral("Wallpaper")));
+    AppSettings::writeMissingDefaults(data.filePath(QStringLiteral("Config/zuzuduzar.ini")));
 
     QFile marker(data.filePath(QLatin1String(kMarker)));
     marker.open(QIODevice::WriteOnly);

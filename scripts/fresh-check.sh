@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Checks the README's two commands on a fresh Debian 12 system, as a new user
+# meets them: bootstraps Debian 12 (bookworm) into a scratch folder, clones
+# this repository into it, runs the test command exactly as the README writes
+# it, then the headless run command until the login window exists, and cleans
+# up. Prints the time of every step. Needs root and Debian's package mirror;
+# takes about 40 minutes on 2 cores, so it is not part of CI.
+#
+#   sudo bash scripts/fresh-check.sh [--keep] [--scratch DIR] [--ref REF]
+#
+#   --keep        leave the scratch system in place (for a look after a failure)
+#   --scratch DIR where to bootstrap (default: a new folder under /var/tmp)
+#   --ref REF     the commit to check (default: HEAD of this repository)
+# ZZ_DEBIAN_MIRROR names another mirror (default http://deb.debian.org/debian).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+keep=0
+scratch=""
+ref=HEAD
+while (($#)); do
+  case $1 in
+  --keep) keep=1 ;;
+  --scratch) scratch=$2; shift ;;
+  --ref) ref=$2; shift ;;
+  *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+mirror=${ZZ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+login_title="Enter User Name & Password"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "fresh-check: run as root (debootstrap and chroot need it)" >&2
+  exit 1
+fi
+[ -n "$scratch" ] || scratch=$(mktemp -d /var/tmp/zz-fresh.XXXXXX)
+root="$scratch/rootfs"
+mkdir -p "$root"
+
+started=$SECONDS
+stamp() { printf '%-34s %5d s\n' "$1" "$2"; }
+say() { printf '\n=== %s\n' "$*"; }
+
+mounted=()
+mount_in() { # mount_in <what> <where under root> [mount options...]
+  local what=$1 where=$root$2
+  shift 2
+  mkdir -p "$where"
+  mount "$@" "$what" "$where"
+  mounted+=("$where")
+}
+
+# Everything still running inside the scratch system (the program's local
+# database server keeps running after the program ends, as it should).
+stop_processes_inside() {
+  local pid link
+  for _ in 1 2 3; do
+    local found=0
+    for link in /proc/[0-9]*/root; do
+      pid=${link#/proc/}; pid=${pid%/root}
+      if [ "$(readlink "$link" 2>/dev/null)" = "$root" ]; then
+        kill -KILL "$pid" 2>/dev/null && found=1
+      fi
+    done
+    ((found)) || break
+    sleep 1
+  done
+}
+
+cleanup() {
+  local rc=$?
+  stop_processes_inside
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" 2>/dev/null || true
+  done
+  if ((keep)); then
+    echo "fresh-check: the scratch system stays in $scratch"
+  elif ! grep -q " $scratch/" /proc/mounts; then
+    rm -rf "$scratch"
+  else
+    echo "fresh-check: something is still mounted under $scratch; not removing it" >&2
+  fi
+  exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+in_root() { chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$1"; }
+
+say "bootstrapping Debian 12 into $root"
+t=$SECONDS
+if ! command -v debootstrap >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
+fi
+debootstrap --variant=minbase bookworm "$root" "$mirror" >"$scratch/debootstrap.log" 2>&1 || {
+  tail -30 "$scratch/debootstrap.log" >&2
+  exit 1
+}
+bootstrap_s=$((SECONDS - t))
+mount_in proc /proc -t proc
+mount_in sysfs /sys -t sysfs
+mount_in devpts /dev/pts -t devpts -o newinstance,ptmxmode=0666
+mount_in tmpfs /dev/shm -t tmpfs -o mode=1777
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp /etc/hosts "$root/etc/hosts"
+cat >"$root/etc/apt/sources.list" <<SOURCES
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+SOURCES
+# The repository as a user gets it: git first, then a clone.
+say "installing git and cloning the repository ($ref)"
+t=$SECONDS
+commit=$(git -C "$here" rev-parse --verify "$ref^{commit}")
+in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git >/dev/null"
+mount_in "$here" /mnt/src --bind -o ro
+in_root "git config --global --add safe.directory '*' && git clone -q --no-local /mnt/src /root/zuzuduzar && git -C /root/zuzuduzar checkout -q $commit"
+umount "$root/mnt/src" && unset 'mounted[-1]'
+clone_s=$((SECONDS - t))
+
+say "the README's test command: bash scripts/test.sh"
+t=$SECONDS
+set +e
+in_root "cd /root/zuzuduzar && bash scripts/test.sh" 2>&1 | tee "$scratch/test.log"
+test_rc=${PIPESTATUS[0]}
+set -e
+test_s=$((SECONDS - t))
+
+say "the README's headless run command: bash scripts/run.sh --headless"
+t=$SECONDS
+# The check itself needs xdotool to find the window; the program does not.
+in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq xdotool >/dev/null"
+in_root "cd /root/zuzuduzar && exec bash scripts/run.sh --headless" >"$scratch/run.log" 2>&1 &
+run_pid=$!
+found=0
+for _ in $(seq 1 900); do
+  # The program's display is whatever xvfb-run chose: read it from the
+  # program's own environment.
+  pid=$(pgrep -n -x zuzuduzar || true)
+  if [ -n "$pid" ] && [ "$(readlink "/proc/$pid/root")" = "$root" ]; then
+    env_of=$(tr '\0' '\n' <"/proc/$pid/environ")
+    display=$(sed -n 's/^DISPLAY=//p' <<<"$env_of")
+    xauth=$(sed -n 's/^XAUTHORITY=//p' <<<"$env_of")
+    if [ -n "$display" ] && in_root "DISPLAY=$display XAUTHORITY=$xauth xdotool search --name '$login_title'" >/dev/null 2>&1; then
+      found=1
+      break
+    fi
+  fi
+  kill -0 "$run_pid" 2>/dev/null || break
+  sleep 1
+done
+run_s=$((SECONDS - t))
+kill "$run_pid" 2>/dev/null || true
+
+say "summary"
+stamp "bootstrap Debian 12" "$bootstrap_s"
+stamp "git and clone" "$clone_s"
+grep -E '^== ' "$scratch/test.log" | sed 's/^== /  test.sh: /' || true
+stamp "test command in all" "$test_s"
+grep -E 'tests passed|tests failed' "$scratch/test.log" | tail -1 | sed 's/^/  /' || true
+stamp "headless run until the login window" "$run_s"
+stamp "fresh check in all" "$((SECONDS - started))"
+if ((test_rc != 0)); then
+  echo "FAILED: the test command ended with $test_rc"
+  exit 1
+fi
+if ((!found)); then
+  echo "FAILED: no login window appeared; the run's output:"
+  tail -40 "$scratch/run.log"
+  exit 1
+fi
+echo "PASSED: the tests pass and the login window (\"$login_title\") is shown on a fresh Debian 12"
