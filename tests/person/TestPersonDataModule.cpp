@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -38,10 +39,7 @@ void fillValid(TPerson_FDM& dm, const QString& nationalId = QStringLiteral("0012
 
 void insertPerson(qint64 code, const QString& name, const QString& nationalId, const QVariant& location = 0)
 {
-    Db::exec(
-        QStringLiteral("INSERT INTO person (code_person, name_person, national_id, code_location, active) "
-                       "VALUES (?, ?, ?, ?, 0)"),
-        {code, name, nationalId, location});
+    test::person(code).name(name).nationalId(nationalId).with("code_location", location).inactive().store();
 }
 
 int logRows(int event, const QString& description)

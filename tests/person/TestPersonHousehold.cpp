@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -25,9 +26,14 @@ class TestPersonHousehold : public QObject
     static void addPerson(int code, const QString& name, const QString& nationalId, const QString& household,
                           int relation, int active)
     {
-        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id, up_national_id, "
-                                "code_relation, active, Code_ActiveType) VALUES (?, ?, ?, ?, ?, ?, 2)"),
-                 {code, name, nationalId, household, relation, active});
+        test::person(code)
+            .name(name)
+            .nationalId(nationalId)
+            .with("up_national_id", household)
+            .relation(relation)
+            .active(active != 0)
+            .with("code_activetype", 2)
+            .store();
     }
 
     static QSqlRecord personRow(int code)
@@ -108,7 +114,8 @@ private slots:
         Prompt::queueAnswers({answer});
         QCOMPARE(PersonHousehold::ActivateHousehold(personRow(row)), -1);
         QCOMPARE(Prompt::lastShown(), message);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE active = 1 AND code_person > 1")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE active = 1 AND code_person > 1")),
+                 0);
     }
 
     void deleteRemovesTheHouseholdAndLogsEachPerson()
@@ -138,12 +145,14 @@ private slots:
         QFETCH(QString, column);
         setRights(0, 1);
         Db::exec(QStringLiteral("INSERT INTO Sup_Ins_hdr (id_sup_ins_hdr) VALUES (1)"));
-        Db::exec(QStringLiteral("INSERT INTO Sup_Ins_itm (id_sup_ins_itm, id_sup_ins_hdr, %1) VALUES (1, 1, 12)")
-                     .arg(column == QLatin1String("code_person") ? QStringLiteral("code_person")
-                                                                 : QStringLiteral("sub_code_person")));
+        Db::exec(
+            QStringLiteral("INSERT INTO Sup_Ins_itm (id_sup_ins_itm, id_sup_ins_hdr, %1) VALUES (1, 1, 12)")
+                .arg(column == QLatin1String("code_person") ? QStringLiteral("code_person")
+                                                            : QStringLiteral("sub_code_person")));
         QCOMPARE(PersonHousehold::DeleteHousehold(personRow(10)), -1);
         QCOMPARE(Prompt::lastShown(), PersonHousehold::kHasClaims);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE up_national_id = ?"), {kHousehold}), 3);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE up_national_id = ?"), {kHousehold}),
+                 3);
     }
 
     void deleteRefusals_data()

@@ -65,13 +65,13 @@ void typeInto(QLineEdit* box, const QString& text)
 
 void insertPerson(qint64 code, const QString& name, const QString& nationalId, int active = 1)
 {
-    auto row = test::person(code)
-                   .name(name)
-                   .nationalId(nationalId)
-                   .mobile(QStringLiteral("0912") + nationalId.right(7));
-    if (!active)
-        row.inactive();
-    row.store();
+    test::person(code)
+        .name(name)
+        .with("fname", name.section(QLatin1Char(' '), 0, 0))
+        .nationalId(nationalId)
+        .mobile(QStringLiteral("0912") + nationalId.right(7))
+        .active(active != 0)
+        .store();
 }
 
 // Scrolls a grid to its end, as the user drags the scroll bar down: the
@@ -1111,7 +1111,11 @@ private slots:
             "INSERT INTO person (code_person, name_person, fname, lname, national_id, mobil, active) "
             "SELECT 1000 + g, 'Sara ' || lpad(g::text, 4, '0'), 'Sara', lpad(g::text, 4, '0'), "
             "lpad(g::text, 10, '0'), '0912' || lpad(g::text, 7, '0'), 1 FROM generate_series(1, 650) g"));
-        test::person(50).name(QStringLiteral("Reza Other")).nationalId(QStringLiteral("5000000000")).store();
+        test::person(50)
+            .name(QStringLiteral("Reza Other"))
+            .nationalId(QStringLiteral("5000000000"))
+            .active()
+            .store();
         setRights(true, true);
         TPerson_F w;
         w.show();

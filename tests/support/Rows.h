@@ -12,7 +12,7 @@
 // Builders of the business rows tests start from: one per table, each writing
 // only the columns a test sets (the table's defaults fill the rest).
 //
-//     test::person(100).name("علی رضایی").nationalId("1234567890").inactive().store();
+//     test::person(100).names("علی", "رضایی").nationalId("1234567890").inactive().store();
 //     test::location(7, "دفتر مرکزی").store();
 namespace zz::test {
 
@@ -62,29 +62,29 @@ private:
     QList<std::pair<QString, QVariant>> m_values;
 };
 
-// A person: by default active, its own head is not set, no relation.
+// A person: its code and what the test sets; the table's defaults the rest.
 class PersonRow : public RowBuilder
 {
 public:
     explicit PersonRow(qint64 code) : RowBuilder(QStringLiteral("person"))
     {
         set(QStringLiteral("code_person"), code);
-        set(QStringLiteral("active"), 1);
     }
     qint64 code() const { return value(QStringLiteral("code_person")).toLongLong(); }
 
-    // The full name; the first word is the first name, the rest the last name.
-    PersonRow& name(const QString& full)
+    // name_person, the name lists show and search.
+    PersonRow& name(const QString& full) { return with("name_person", full); }
+    // fname and lname, and name_person as "first last".
+    PersonRow& names(const QString& first, const QString& last)
     {
-        set(QStringLiteral("name_person"), full);
-        set(QStringLiteral("fname"), full.section(QLatin1Char(' '), 0, 0));
-        if (full.contains(QLatin1Char(' ')))
-            set(QStringLiteral("lname"), full.section(QLatin1Char(' '), 1));
-        return *this;
+        with("fname", first);
+        with("lname", last);
+        return with("name_person", first + QLatin1Char(' ') + last);
     }
     PersonRow& nationalId(const QString& id) { return with("national_id", id); }
     PersonRow& mobile(const QString& mobile) { return with("mobil", mobile); }
-    PersonRow& inactive() { return with("active", 0); }
+    PersonRow& active(bool on = true) { return with("active", on ? 1 : 0); }
+    PersonRow& inactive() { return active(false); }
     PersonRow& location(int code) { return with("code_location", code); }
     PersonRow& relation(int code) { return with("code_relation", code); }
     // A head of household: relation 0, its own code and number as the head's.
