@@ -177,6 +177,32 @@ private slots:
         QCOMPARE(Prompt::lastShown(), message);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE code_person > 1")), 5);
     }
+
+    // A head without a number: a household statement on a blank number would
+    // reach every person without a head number, so both commands refuse.
+    void blankHeadNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("blank");
+        QTest::newRow("empty") << QStringLiteral("");
+        QTest::newRow("blanks") << QStringLiteral("  ");
+    }
+    void blankHeadNumberIsRefused()
+    {
+        QFETCH(QString, blank);
+        setRights(1, 1);
+        session().IsAdmin = true;
+        addPerson(30, QStringLiteral("بی شماره"), blank, blank, 0, 0);
+        addPerson(31, QStringLiteral("دیگری"), QStringLiteral("0044444444"), blank, 1, 0);
+        addPerson(32, QStringLiteral("سومی"), QStringLiteral("0055555555"), QStringLiteral(""), 2, 0);
+        Prompt::queueAnswers({true});
+        QCOMPARE(PersonHousehold::ActivateHousehold(personRow(30)), -1);
+        QCOMPARE(Prompt::lastShown(), PersonHousehold::kNoHeadNumber);
+        QCOMPARE(PersonHousehold::DeleteHousehold(personRow(30)), -1);
+        QCOMPARE(Prompt::lastShown(), PersonHousehold::kNoHeadNumber);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE code_person IN (30, 31, 32) "
+                                      "AND active = 0")),
+                 3);
+    }
 };
 
 ZZ_REGISTER_TEST(TestPersonHousehold)

@@ -5,6 +5,7 @@
 #include <PersonWindows.h>
 #include <ReportWindows.h>
 #include <TPerson_Image_F.h>
+#include <TSup_Ins_F.h>
 
 namespace zz {
 
@@ -16,6 +17,7 @@ void RegisterModuleWindows()
     // deactivation window.
     RegisterPersonImportWindow([](QWidget* parent) { OpenPackageDeactivation(parent); });
     RegisterReportWindows();
+    RegisterClaimWindows();
 }
 
 } // namespace zz

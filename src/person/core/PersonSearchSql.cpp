@@ -1,6 +1,7 @@
 #include "PersonSearchSql.h"
 
 #include <Database.h>
+#include <PersianInput.h>
 #include <WholeNumber.h>
 
 #include <limits>
@@ -41,6 +42,11 @@ Statement finish(const QString& condition, const QVariantList& params, const QSt
 
 } // namespace
 
+QString namePattern(QStringView text)
+{
+    return containsPattern(PersianInput::searchKey(text));
+}
+
 QString containsPattern(QStringView text)
 {
     QString pattern;
@@ -57,6 +63,7 @@ QString containsPattern(QStringView text)
 
 std::optional<int> codeOf(QStringView text)
 {
+    // Digits of any script count (parseWholeNumber).
     const auto n = parseWholeNumber(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
@@ -71,12 +78,17 @@ QVariantList Statement::conditionParams() const
 
 Statement allFields(const QString& text, qint64 limit)
 {
-    const QString pattern = containsPattern(text);
+    const QString pattern = containsPattern(PersianInput::searchText(text));
     QString condition;
     QVariantList params;
     for (const char* column : kSearchedColumns) {
         if (!condition.isEmpty())
             condition += QStringLiteral(" OR ");
+        if (QLatin1String(column) == QLatin1String("name_person")) {
+            condition += kNameKey + QStringLiteral(" ILIKE ?");
+            params << namePattern(text);
+            continue;
+        }
         condition += QLatin1String(column) + QStringLiteral(" ILIKE ?");
         params << pattern;
     }
@@ -89,8 +101,8 @@ Statement allFields(const QString& text, qint64 limit)
 
 Statement twoWords(const QString& first, const QString& second, qint64 limit)
 {
-    return finish(QStringLiteral("name_person ILIKE ? AND name_person ILIKE ?"),
-                  {containsPattern(first), containsPattern(second)}, kByName, false, limit);
+    return finish(kNameKey + QStringLiteral(" ILIKE ? AND ") + kNameKey + QStringLiteral(" ILIKE ?"),
+                  {namePattern(first), namePattern(second)}, kByName, false, limit);
 }
 
 Statement newest(qint64 limit)

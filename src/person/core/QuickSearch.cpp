@@ -3,6 +3,7 @@
 #include "PersonSearchSql.h"
 
 #include <Database.h>
+#include <PersianInput.h>
 
 #include <QSqlRecord>
 
@@ -76,7 +77,7 @@ PagedStatement filtered(const QuickSearchSource& source, const QString& filterTe
     if (isWhole(source)) {
         s.sql = QStringLiteral("SELECT * FROM (") + wholeStatement(source) + QStringLiteral(") AS qs");
         if (filtered)
-            s.sql += QStringLiteral(" WHERE CAST(qs.name AS text) ILIKE ?");
+            s.sql += QStringLiteral(" WHERE zz_search_key(CAST(qs.name AS text)) ILIKE ?");
     } else {
         s.sql = QStringLiteral("SELECT ") + source.nameColumn + QStringLiteral(" AS name, ") +
                 source.idColumn + QStringLiteral(" AS id FROM ") + source.table;
@@ -84,7 +85,8 @@ PagedStatement filtered(const QuickSearchSource& source, const QString& filterTe
         if (!source.condition.trimmed().isEmpty())
             where << QStringLiteral("(") + source.condition + QStringLiteral(")");
         if (filtered)
-            where << QStringLiteral("CAST(") + source.nameColumn + QStringLiteral(" AS text) ILIKE ?");
+            where << QStringLiteral("zz_search_key(CAST(") + source.nameColumn +
+                         QStringLiteral(" AS text)) ILIKE ?");
         if (!where.isEmpty())
             s.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         // The ID breaks ties, so that pages of equal names never overlap;
@@ -94,8 +96,10 @@ PagedStatement filtered(const QuickSearchSource& source, const QString& filterTe
         else
             s.sql += QStringLiteral(" ORDER BY ") + source.order + QStringLiteral(", 2");
     }
+    // Names are compared in their search-key form: Arabic letters, Persian
+    // digits, half-spaces and blanks do not decide whether a row is found.
     if (filtered)
-        s.params << PersonSearchSql::containsPattern(filterText);
+        s.params << PersonSearchSql::containsPattern(PersianInput::searchKey(filterText));
     return s;
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QMenu;
+class QTabWidget;
+class QTableView;
+
+namespace zz {
+
+class ClaimEntryPage;
+class TSup_Ins_DMF;
+
+// The claims window: the entry page (TS_List), two empty pages, and the
+// rights page (TS_Access) for administrators; the popup menu PM_SI with the
+// document and row commands and their shortcuts. It creates the claims data
+// module and frees it when it closes.
+class TSup_Ins_F : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TSup_Ins_F(QWidget* parent = nullptr);
+    ~TSup_Ins_F() override;
+
+    TSup_Ins_DMF* dataModule() const { return m_dm; }
+    ClaimEntryPage* entryPage() const { return m_entry; }
+
+    QTabWidget* PC_Sup_Ins = nullptr;
+    QWidget* TB_Setting = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TS_Access = nullptr;
+    QTableView* DBG_sup_ins_access = nullptr;
+    QMenu* PM_SI = nullptr;
+
+private:
+    void buildMenu();
+
+    TSup_Ins_DMF* m_dm = nullptr;
+    ClaimEntryPage* m_entry = nullptr;
+};
+
+// Registers the claims window with the module registry (a child window of
+// the main window, opened by its button and by action 1160).
+void RegisterClaimWindows();
+
+} // namespace zz
