@@ -336,6 +336,32 @@ private slots:
         }
     }
 
+    // A database error in a command of the window is shown through Prompt;
+    // the list keeps its rows and the window goes on working.
+    void aDatabaseErrorIsShownAndTheWindowGoesOn()
+    {
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        insertPerson(101, QStringLiteral("مریم کاظمی"), QStringLiteral("2222222222"));
+        TPerson_F w;
+        w.show();
+        typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("علی"));
+        QCOMPARE(gridCodes(w), QList<qint64>{100});
+        Db::exec(QStringLiteral("ALTER TABLE person RENAME COLUMN fax TO fax_away"));
+        Prompt::clearShown();
+        child<QCheckBox>(w, "CB_Search_On_Change")->setChecked(false);
+        auto* box = child<QLineEdit>(w, "E_Search_Person");
+        box->setText(QStringLiteral("مریم"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(Prompt::shown().size(), 1);
+        QVERIFY2(Prompt::shown().first().contains(QStringLiteral("fax")),
+                 qPrintable(Prompt::shown().first()));
+        QCOMPARE(gridCodes(w), QList<qint64>{100});
+        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("1"));
+        Db::exec(QStringLiteral("ALTER TABLE person RENAME COLUMN fax_away TO fax"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(gridCodes(w), QList<qint64>{101});
+    }
+
     // Add starts the head and workplace searches empty; Edit shows the detail page.
     void addClearsTheSearchesEditShowsTheDetail()
     {

@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <SlotGuard.h>
 #include <algorithm>
 #include <iterator>
 
@@ -84,10 +85,10 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         // A new person's prompt is a placeholder: shown while the box is empty, never stored.
         e->setPlaceholderText(TPerson_FDM::promptText(column));
         m_edits.insert(column, e);
-        connect(e, &QLineEdit::textEdited, this, [this, column](const QString& text) {
-            if (!m_loading && m_dm->isInsertingOrEditing())
-                m_dm->setValue(column, text.isEmpty() ? QVariant() : QVariant(text));
-        });
+        connect(e, &QLineEdit::textEdited, this, guarded([this, column](const QString& text) {
+                    if (!m_loading && m_dm->isInsertingOrEditing())
+                        m_dm->setValue(column, text.isEmpty() ? QVariant() : QVariant(text));
+                }));
         place(QString::fromUtf8(f.hint), e);
     }
     m_edits.value(QStringLiteral("code_person"))->setReadOnly(true);
@@ -139,40 +140,41 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         fillList(box, *models[k], QLatin1String(f.keyColumn), QLatin1String(f.nameColumn));
         const QString column = QLatin1String(f.column);
         m_lists.append({box, column});
-        connect(box, &QComboBox::activated, this, [this, box, column] {
-            if (m_loading || !m_dm->isInsertingOrEditing())
-                return;
-            m_dm->setValue(column, box->currentData());
-            if (column == QLatin1String("code_relation") && box->currentData().toInt() == 0 &&
-                box->currentIndex() >= 0)
-                m_dm->MakeOwnHead();
-            if (column == QLatin1String("code_work_status"))
-                m_dm->ApplyWorkStatus();
-            if (column == QLatin1String("code_location") || column == QLatin1String("code_relation") ||
-                column == QLatin1String("code_work_status"))
-                showCurrent();
-        });
+        connect(box, &QComboBox::activated, this, guarded([this, box, column] {
+                    if (m_loading || !m_dm->isInsertingOrEditing())
+                        return;
+                    m_dm->setValue(column, box->currentData());
+                    if (column == QLatin1String("code_relation") && box->currentData().toInt() == 0 &&
+                        box->currentIndex() >= 0)
+                        m_dm->MakeOwnHead();
+                    if (column == QLatin1String("code_work_status"))
+                        m_dm->ApplyWorkStatus();
+                    if (column == QLatin1String("code_location") ||
+                        column == QLatin1String("code_relation") ||
+                        column == QLatin1String("code_work_status"))
+                        showCurrent();
+                }));
         place(captions[k], box);
     }
 
     auto* group = new QPushButton(QStringLiteral("..."), page);
     group->setObjectName(QStringLiteral("BB_Person_Group"));
     group->setToolTip(QStringLiteral("Select Group & Sub Group"));
-    connect(group, &QPushButton::clicked, this, &TPerson_F::ChooseGroup);
+    connect(group, &QPushButton::clicked, this, guarded(this, &TPerson_F::ChooseGroup));
     place(QString(), group);
 
     DBCB_Active = new QCheckBox(QStringLiteral("Active"), page);
     DBCB_Active->setObjectName(QStringLiteral("DBCB_Active"));
-    connect(DBCB_Active, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_loading || !m_dm->isInsertingOrEditing())
-            return;
-        m_dm->setValue(QStringLiteral("active"), on ? 1 : 0);
-        m_dm->setValue(QStringLiteral("code_activetype"), on ? 1 : 2);
-        showCurrent();
-        // A person made inactive needs its reason.
-        if (!on)
-            findChild<QComboBox*>(QStringLiteral("DBLCB_name_ActiveType"))->setFocus();
-    });
+    connect(DBCB_Active, &QCheckBox::clicked, this, guarded([this](bool on) {
+                if (m_loading || !m_dm->isInsertingOrEditing())
+                    return;
+                m_dm->setValue(QStringLiteral("active"), on ? 1 : 0);
+                m_dm->setValue(QStringLiteral("code_activetype"), on ? 1 : 2);
+                showCurrent();
+                // A person made inactive needs its reason.
+                if (!on)
+                    findChild<QComboBox*>(QStringLiteral("DBLCB_name_ActiveType"))->setFocus();
+            }));
     place(QString(), DBCB_Active);
 
     DBE_up_INs_num = new QLineEdit(page);
@@ -199,7 +201,8 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     E_Search_Name_Location = new QLineEdit(page);
     E_Search_Name_Location->setObjectName(QStringLiteral("E_Search_Name_Location"));
     E_Search_Name_Location->installEventFilter(this);
-    connect(E_Search_Name_Location, &QLineEdit::textChanged, this, &TPerson_F::locationSearchChanged);
+    connect(E_Search_Name_Location, &QLineEdit::textChanged, this,
+            guarded(this, &TPerson_F::locationSearchChanged));
     place(QStringLiteral("جستجوی محل خدمت"), E_Search_Name_Location);
 
     E_Search_St_Person = new QLineEdit(page);
@@ -207,7 +210,7 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     E_Search_St_Person->setToolTip(QStringLiteral("کد ملی سرپرست وارد شود ؟"));
     E_Search_St_Person->setPlaceholderText(QStringLiteral("کد ملی سرپرست وارد شود ؟"));
     E_Search_St_Person->installEventFilter(this);
-    connect(E_Search_St_Person, &QLineEdit::textChanged, this, &TPerson_F::headSearchChanged);
+    connect(E_Search_St_Person, &QLineEdit::textChanged, this, guarded(this, &TPerson_F::headSearchChanged));
     place(QStringLiteral("جستجوی سرپرست"), E_Search_St_Person);
 
     // The picture box hides itself without a picture; its frame stays, so a
@@ -232,10 +235,10 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     DBM_description->setToolTip(QStringLiteral("Description"));
     DBM_description->setPlaceholderText(TPerson_FDM::promptText(QStringLiteral("description")));
     DBM_description->setMaximumHeight(60);
-    connect(DBM_description, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading && m_dm->isInsertingOrEditing())
-            m_dm->setValue(QStringLiteral("description"), DBM_description->toPlainText());
-    });
+    connect(DBM_description, &QPlainTextEdit::textChanged, this, guarded([this] {
+                if (!m_loading && m_dm->isInsertingOrEditing())
+                    m_dm->setValue(QStringLiteral("description"), DBM_description->toPlainText());
+            }));
     const int memoRow = (i + kPerRow - 1) / kPerRow;
     grid->addWidget(new QLabel(QStringLiteral("Description"), page), memoRow, 0);
     grid->addWidget(DBM_description, memoRow, 1, 1, kPerRow * 2 - 1);
@@ -269,7 +272,7 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         step->setIcon(style()->standardIcon(icons[k]));
         step->setFocusPolicy(Qt::NoFocus);
         const int move = moves[k].second;
-        connect(step, &QToolButton::clicked, this, [this, move] { moveCurrentRow(move); });
+        connect(step, &QToolButton::clicked, this, guarded([this, move] { moveCurrentRow(move); }));
         steps->addWidget(step);
     }
     buttons->addWidget(navigator);
@@ -279,17 +282,17 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         btn->setToolTip(QLatin1String(b.hint));
         if (b.key != Qt::Key_unknown)
             btn->setShortcut(b.key);
-        connect(btn, &QPushButton::clicked, this, b.run);
+        connect(btn, &QPushButton::clicked, this, guarded(this, b.run));
         buttons->addWidget(btn);
     }
     auto* family = new QPushButton(QStringLiteral("تحت تکقل دارد "), page);
     family->setObjectName(QStringLiteral("BB_list_dependen"));
     family->setToolTip(QStringLiteral("لیست افراد تحت تکفل"));
-    connect(family, &QPushButton::clicked, this, &TPerson_F::ShowFamilyList);
+    connect(family, &QPushButton::clicked, this, guarded(this, &TPerson_F::ShowFamilyList));
     buttons->addWidget(family);
     auto* head = new QPushButton(QStringLiteral("سرپرست اصلی"), page);
     head->setObjectName(QStringLiteral("BB_Up_Person"));
-    connect(head, &QPushButton::clicked, this, &TPerson_F::ShowHeadPerson);
+    connect(head, &QPushButton::clicked, this, guarded(this, &TPerson_F::ShowHeadPerson));
     buttons->addWidget(head);
     buttons->addStretch(1);
 
@@ -303,9 +306,9 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     DBG_S_Name_Location->verticalHeader()->hide();
     DBG_S_Name_Location->installEventFilter(this);
     DBG_S_Name_Location->hide();
-    connect(DBG_S_Name_Location, &QTableView::doubleClicked, this, &TPerson_F::pickLocation);
+    connect(DBG_S_Name_Location, &QTableView::doubleClicked, this, guarded(this, &TPerson_F::pickLocation));
     // Two columns: the workplace's code and name.
-    connect(&m_dm->Q_S_Name_Location, &QAbstractItemModel::modelReset, this, [this] {
+    connect(&m_dm->Q_S_Name_Location, &QAbstractItemModel::modelReset, this, guarded([this] {
         const QSqlRecord rec = m_dm->Q_S_Name_Location.record();
         for (int c = 0; c < rec.count(); ++c)
             DBG_S_Name_Location->setColumnHidden(c, true);
@@ -319,7 +322,7 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
             DBG_S_Name_Location->setColumnHidden(c, false);
         }
         DBG_S_Name_Location->horizontalHeader()->setStretchLastSection(true);
-    });
+    }));
 
     // The head and family pop-up grid, over the page.
     DBG_PS = new QTableView(page);
@@ -331,8 +334,8 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     DBG_PS->verticalHeader()->hide();
     DBG_PS->installEventFilter(this);
     DBG_PS->hide();
-    connect(DBG_PS, &QTableView::doubleClicked, this, &TPerson_F::pickHead);
-    connect(&m_dm->Q_PS, &QAbstractItemModel::modelReset, this, [this] {
+    connect(DBG_PS, &QTableView::doubleClicked, this, guarded(this, &TPerson_F::pickHead));
+    connect(&m_dm->Q_PS, &QAbstractItemModel::modelReset, this, guarded([this] {
         const QSqlRecord rec = m_dm->Q_PS.record();
         const std::pair<const char*, const char*> titles[] = {
             {"code_person", "کد"},       {"name_person", "نام ونام خانوادگی"}, {"national_id", "کد ملی "},
@@ -349,7 +352,7 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         }
         if (m_dm->Q_PS.rowCount() > 0)
             DBG_PS->selectRow(0);
-    });
+    }));
     grid->setRowStretch(memoRow + 2, 1);
 
     auto edit = [this](const char* column) -> QWidget* { return m_edits.value(QLatin1String(column)); };
@@ -387,12 +390,12 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     m_chain->setSave([this] { SavePerson(); });
 
     // Leaving the last name while adding composes the full name.
-    connect(m_edits.value(QStringLiteral("lname")), &QLineEdit::editingFinished, this, [this] {
-        if (m_dm->state() == TPerson_FDM::State::Inserting) {
-            m_dm->ComposeFullName();
-            showCurrent();
-        }
-    });
+    connect(m_edits.value(QStringLiteral("lname")), &QLineEdit::editingFinished, this, guarded([this] {
+                if (m_dm->state() == TPerson_FDM::State::Inserting) {
+                    m_dm->ComposeFullName();
+                    showCurrent();
+                }
+            }));
     connect(m_edits.value(QStringLiteral("national_id")), &QLineEdit::editingFinished, this, [this] {
         QLineEdit* box = m_edits.value(QStringLiteral("national_id"));
         const QString t = box->text().trimmed();

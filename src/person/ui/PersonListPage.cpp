@@ -44,6 +44,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <SlotGuard.h>
 #include <algorithm>
 #include <optional>
 
@@ -125,76 +126,83 @@ void TPerson_F::buildListPage(QWidget* page)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PM_person"));
     QMenu* shortCuts = menu->addMenu(QStringLiteral("Shour Cut"));
-    QAction* add = shortCuts->addAction(QStringLiteral("Add"), this, &TPerson_F::AddPerson);
+    QAction* add = shortCuts->addAction(QStringLiteral("Add"), this, guarded(this, &TPerson_F::AddPerson));
     add->setShortcut(Qt::Key_F5);
     add->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(add);
-    QAction* sms = menu->addAction(QStringLiteral("SMS"), this, &TPerson_F::SendSms);
+    QAction* sms = menu->addAction(QStringLiteral("SMS"), this, guarded(this, &TPerson_F::SendSms));
     QMenu* exports = menu->addMenu(QStringLiteral("Export"));
-    exports->addAction(QStringLiteral("Exprot Mobile Contact"), this, &TPerson_F::ExportMobileContacts);
+    exports->addAction(QStringLiteral("Exprot Mobile Contact"), this,
+                       guarded(this, &TPerson_F::ExportMobileContacts));
     sms->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     sms->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(sms);
-    menu->addAction(QStringLiteral("Export To Excel "), this, &TPerson_F::ExportPersonList);
-    menu->addAction(QStringLiteral("Export All To Excel"), this, &TPerson_F::ExportActivePersons);
-    menu->addAction(QStringLiteral("Active"), this, &TPerson_F::ActivateListed);
-    menu->addAction(QStringLiteral("DeActive"), this, &TPerson_F::DeactivateListed);
-    menu->addAction(QStringLiteral("search Company"), this, [this] {
-        const std::optional<int> company = PersonSearchSql::codeOf(E_Search_Code_Person->text());
-        if (E_Search_Code_Person->text().trimmed().isEmpty())
-            return;
-        m_dm->SetPersonList(PersonSearchSql::byCompany(company));
-        setWindowTitle(QStringLiteral(" Records : ") + QString::number(m_dm->PersonListTotal()));
-    });
-    menu->addAction(QStringLiteral("Search Code Location"), this, [this] {
-        setWindowTitle(m_dm->ListPersonsByLocation(E_Search_Code_Person->text().trimmed()));
-    });
+    menu->addAction(QStringLiteral("Export To Excel "), this, guarded(this, &TPerson_F::ExportPersonList));
+    menu->addAction(QStringLiteral("Export All To Excel"), this,
+                    guarded(this, &TPerson_F::ExportActivePersons));
+    menu->addAction(QStringLiteral("Active"), this, guarded(this, &TPerson_F::ActivateListed));
+    menu->addAction(QStringLiteral("DeActive"), this, guarded(this, &TPerson_F::DeactivateListed));
+    menu->addAction(
+        QStringLiteral("search Company"), this, guarded([this] {
+            const std::optional<int> company = PersonSearchSql::codeOf(E_Search_Code_Person->text());
+            if (E_Search_Code_Person->text().trimmed().isEmpty())
+                return;
+            m_dm->SetPersonList(PersonSearchSql::byCompany(company));
+            setWindowTitle(QStringLiteral(" Records : ") + QString::number(m_dm->PersonListTotal()));
+        }));
+    menu->addAction(QStringLiteral("Search Code Location"), this, guarded([this] {
+                        setWindowTitle(m_dm->ListPersonsByLocation(E_Search_Code_Person->text().trimmed()));
+                    }));
     QMenu* household = menu->addMenu(QStringLiteral("تغییرات  اطلاعات"));
     household->setObjectName(QStringLiteral("PM_household"));
     household->addAction(QStringLiteral("تغییر محل خدمت سرپرست و خانواده"), this,
-                         &TPerson_F::ChangeHouseholdLocation);
+                         guarded(this, &TPerson_F::ChangeHouseholdLocation));
     household->addAction(QStringLiteral("تغییر شرکت سرپرست و خانواده"), this,
-                         &TPerson_F::ChangeHouseholdCompany);
+                         guarded(this, &TPerson_F::ChangeHouseholdCompany));
     household->addAction(QStringLiteral("تغییر کد ملی سرپرست و خانواده"), this,
-                         &TPerson_F::ChangeHeadNationalId);
-    household->addAction(QStringLiteral("حذف  سرپرست و خانواده"), this, &TPerson_F::DeleteHousehold);
+                         guarded(this, &TPerson_F::ChangeHeadNationalId));
+    household->addAction(QStringLiteral("حذف  سرپرست و خانواده"), this,
+                         guarded(this, &TPerson_F::DeleteHousehold));
     household->addAction(QStringLiteral("فعال نمودن وضعیت سرپرست و خانواده"), this,
-                         &TPerson_F::ActivateHousehold);
+                         guarded(this, &TPerson_F::ActivateHousehold));
     household->addAction(QStringLiteral("غیرفعال نمودن وضعیت سرپرست و خانواده"), this,
-                         &TPerson_F::DeactivateHousehold);
-    menu->addAction(QStringLiteral("لیست افراد با وضعت فعال"), this, [this] { ShowActivePersons(true); });
+                         guarded(this, &TPerson_F::DeactivateHousehold));
+    menu->addAction(QStringLiteral("لیست افراد با وضعت فعال"), this,
+                    guarded([this] { ShowActivePersons(true); }));
     menu->addAction(QStringLiteral("لیست افراد با وضعت غیر فعال"), this,
-                    [this] { ShowActivePersons(false); });
+                    guarded([this] { ShowActivePersons(false); }));
     for (QWidget* w : {static_cast<QWidget*>(DBG_person), static_cast<QWidget*>(E_Search_Person),
                        static_cast<QWidget*>(E_Search_Code_Person)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
-                [menu, w](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
+                guarded([menu, w](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); }));
     }
 
-    connect(E_Search_Person, &QLineEdit::textChanged, this, &TPerson_F::searchTextChanged);
-    connect(E_Search_Person, &QLineEdit::returnPressed, this, [this] {
-        if (E_Search_Person->text().trimmed().isEmpty())
-            return;
-        if (CB_Add_Record_To_Attndance->isChecked())
-            RecordAttendanceOfTyped();
-        else
-            SearchAllFields(E_Search_Person->text());
-    });
-    connect(E_Search_Code_Person, &QLineEdit::returnPressed, this, [this] {
-        if (!E_Search_Code_Person->text().trimmed().isEmpty())
-            SearchByCode(E_Search_Code_Person->text());
-    });
-    connect(chbAll, &QCheckBox::toggled, this, [this](bool all) {
-        if (all)
-            ShowAllPersons();
-        else
-            ShowStandardList();
-    });
-    connect(DBG_person->horizontalHeader(), &QHeaderView::sectionClicked, this, &TPerson_F::SortByColumn);
+    connect(E_Search_Person, &QLineEdit::textChanged, this, guarded(this, &TPerson_F::searchTextChanged));
+    connect(E_Search_Person, &QLineEdit::returnPressed, this, guarded([this] {
+                if (E_Search_Person->text().trimmed().isEmpty())
+                    return;
+                if (CB_Add_Record_To_Attndance->isChecked())
+                    RecordAttendanceOfTyped();
+                else
+                    SearchAllFields(E_Search_Person->text());
+            }));
+    connect(E_Search_Code_Person, &QLineEdit::returnPressed, this, guarded([this] {
+                if (!E_Search_Code_Person->text().trimmed().isEmpty())
+                    SearchByCode(E_Search_Code_Person->text());
+            }));
+    connect(chbAll, &QCheckBox::toggled, this, guarded([this](bool all) {
+                if (all)
+                    ShowAllPersons();
+                else
+                    ShowStandardList();
+            }));
+    connect(DBG_person->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            guarded(this, &TPerson_F::SortByColumn));
     connect(DBG_person->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TPerson_F::currentRowChanged);
-    connect(DBG_person, &QTableView::doubleClicked, this, [this] { PC_person->setCurrentWidget(TS_Detail); });
+            guarded(this, &TPerson_F::currentRowChanged));
+    connect(DBG_person, &QTableView::doubleClicked, this,
+            guarded([this] { PC_person->setCurrentWidget(TS_Detail); }));
 }
 
 void TPerson_F::setupListColumns()

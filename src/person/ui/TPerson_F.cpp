@@ -45,6 +45,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -113,8 +114,9 @@ TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
     if (hasAdminRight())
         buildAdminPages();
 
-    connect(m_dm, &TPerson_FDM::currentChanged, this, &TPerson_F::showCurrent);
-    connect(&m_dm->Q_person, &QAbstractItemModel::modelReset, this, &TPerson_F::afterListChange);
+    connect(m_dm, &TPerson_FDM::currentChanged, this, guarded(this, &TPerson_F::showCurrent));
+    connect(&m_dm->Q_person, &QAbstractItemModel::modelReset, this,
+            guarded(this, &TPerson_F::afterListChange));
 
     // 5. The grid layout; 6. placement; 7. the standard list.
     setupListColumns();

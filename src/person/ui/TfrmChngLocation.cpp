@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -104,8 +105,8 @@ HouseholdMoveWindow::HouseholdMoveWindow(const HouseholdMoveSetup& setup, TPerso
     m_keys = lookupKeys(m_box, m_idBox, setup.lookup);
     btnok = button(this, QStringLiteral("btnok"), kOk);
     btncancel = button(this, QStringLiteral("btncancel"), kCancel);
-    connect(btnok, &QPushButton::clicked, this, &HouseholdMoveWindow::confirm);
-    connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnok, &QPushButton::clicked, this, guarded(this, &HouseholdMoveWindow::confirm));
+    connect(btncancel, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* grid = new QGridLayout;
     grid->addWidget(captionLabel(this, QStringLiteral("lblLocationCaption"), setup.presentCaption), 0, 0);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -61,12 +62,13 @@ TfrmpersonActivate::TfrmpersonActivate(TPerson_FDM* dm, QWidget* parent) : QDial
     if (!k.date.isEmpty())
         medtDate->setText(k.date);
     for (QLineEdit* box : {edtLocation, edtLoccationID, medtDate})
-        connect(box, &QLineEdit::textChanged, this, &TfrmpersonActivate::keepInputs);
+        connect(box, &QLineEdit::textChanged, this, guarded(this, &TfrmpersonActivate::keepInputs));
 
-    connect(m_keys, &QuickPickKeys::enterPressed, medtDate, [this] { medtDate->setFocus(); });
-    connect(btnok, &QPushButton::clicked, this, &TfrmpersonActivate::deactivateCurrent);
-    connect(btnAllDeActive, &QPushButton::clicked, this, &TfrmpersonActivate::deactivateListed);
-    connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_keys, &QuickPickKeys::enterPressed, medtDate, guarded([this] { medtDate->setFocus(); }));
+    connect(btnok, &QPushButton::clicked, this, guarded(this, &TfrmpersonActivate::deactivateCurrent));
+    connect(btnAllDeActive, &QPushButton::clicked, this,
+            guarded(this, &TfrmpersonActivate::deactivateListed));
+    connect(btncancel, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* grid = new QGridLayout;
     grid->addWidget(lblNationalIDCaption, 0, 0);
