@@ -10,7 +10,7 @@ packages=(
   libsodium-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libkainjow-mustache-dev libpq-dev
   postgresql-15 postgresql-contrib
   fonts-noto-ui-core fonts-noto-core
-  xvfb xauth x11-utils imagemagick poppler-utils
+  xvfb xauth x11-utils imagemagick poppler-utils openbox
 )
 
 missing=()

@@ -177,17 +177,8 @@ Result DeactivateListed(const QString& typedDate, const QString& pickedReason)
 int RequeryPersonListAt(TPerson_FDM& dm, const QString& nationalId)
 {
     dm.RefreshPersonList();
-    QSqlQueryModel& list = dm.Q_person;
-    while (list.canFetchMore())
-        list.fetchMore();
-    const int column = list.record().indexOf(QStringLiteral("national_id"));
-    if (column < 0)
-        return -1;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        if (list.index(row, column).data().toString() == nationalId)
-            return dm.SelectRow(row) ? row : -1;
-    }
-    return -1;
+    const int row = dm.Q_person.loadUntil(QStringLiteral("national_id"), nationalId);
+    return row >= 0 && dm.SelectRow(row) ? row : -1;
 }
 
 } // namespace zz::HouseholdChanges
