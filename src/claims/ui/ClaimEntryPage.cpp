@@ -239,6 +239,10 @@ void ClaimEntryPage::build()
     DBE_code_center = named<QLineEdit>(Panel4, "DBE_code_center", QStringLiteral("کد مرکز"));
     DBLCB_name_center = named<QComboBox>(Panel4, "DBLCB_name_center", QStringLiteral("نام مرکز"));
     DBLCB_name_center->setMaxVisibleItems(25);
+    // Thousands of centres: the box is sized by a fixed length, not by
+    // measuring every name when it is first shown.
+    DBLCB_name_center->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DBLCB_name_center->setMinimumContentsLength(18);
     DBE_num_let = named<QLineEdit>(Panel4, "DBE_num_let", QStringLiteral("شماره نامه"));
     DBE_num_let->setMaxLength(20);
     fields->addWidget(label(QStringLiteral("شرایط")), r, 0);
