@@ -19,6 +19,17 @@ function(zz_add_module name)
     target_link_libraries(${name}_core PUBLIC ${dep}_core)
   endforeach()
 
+  # The core/UI wall: every object of the core library links without QtGui,
+  # QtWidgets or any _ui library (target check_layers).
+  add_executable(${name}_core_alone EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/cmake/core_alone.cpp")
+  target_link_libraries(${name}_core_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_core>")
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(${name}_core_alone PRIVATE ${dep}_core)
+  endforeach()
+  if(TARGET check_layers)
+    add_dependencies(check_layers ${name}_core_alone)
+  endif()
+
   file(GLOB ui_sources CONFIGURE_DEPENDS "${dir}/ui/*.cpp" "${dir}/ui/*.h")
   if(NOT ui_sources)
     set(ui_sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")

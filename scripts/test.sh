@@ -15,6 +15,8 @@ step() { # step <name> <command...>
 
 step "install packages" "$here/scripts/install-deps.sh"
 step "build" "$here/scripts/build.sh"
+# The core/UI wall and the formatting are part of every test run.
+step "layer and format checks" bash -c "cmake --build '${ZZ_BUILD_DIR:-$here/build}' --target check_layers && '$here/scripts/check-format.sh'"
 # shellcheck source=pg-private.sh
 source "$here/scripts/pg-private.sh"
 pg_private_start

@@ -568,7 +568,8 @@ private slots:
         QTest::newRow("sign") << "+7" << 7;
         QTest::newRow("fraction") << "1.5" << -1;
         QTest::newRow("too large") << "99999999999" << -1;
-        QTest::newRow("persian digits") << "۱۲" << -1;
+        QTest::newRow("persian digits") << "۱۲" << 12; // as the Persian keyboard types them
+        QTest::newRow("arabic-indic digits") << "٤٢" << 42;
         QTest::newRow("sign alone") << "-" << -1;
         QTest::newRow("inner blank") << "1 2" << -1;
         QTest::newRow("empty") << "" << -1;
@@ -592,9 +593,15 @@ private slots:
         const auto statement = PersonSearchSql::allFields(QStringLiteral("abcdef"));
         const QString plan = planOf(statement.sql, statement.params);
         QVERIFY2(!plan.contains(QStringLiteral("Seq Scan")), qPrintable(plan));
-        for (const char* column : PersonSearchSql::kSearchedColumns)
+        for (const char* column : PersonSearchSql::kSearchedColumns) {
+            // The name is searched in its key form, on the index of the key.
+            if (QLatin1String(column) == QLatin1String("name_person")) {
+                QVERIFY2(plan.contains(QStringLiteral("person_name_key_trgm")), qPrintable(plan));
+                continue;
+            }
             QVERIFY2(plan.contains(QStringLiteral("Index Cond: ((%1)::text ~~* ").arg(QLatin1String(column))),
                      qPrintable(QLatin1String(column) + QLatin1Char('\n') + plan));
+        }
     }
 };
 

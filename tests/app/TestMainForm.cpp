@@ -56,7 +56,9 @@ private slots:
     {
         test::TestDatabase::createFresh();
         ModuleRegistry::reset();
-        ModuleRegistry::add({QStringLiteral("TPerson_F"), WindowKind::Child, [this](QWidget*) {
+        ModuleRegistry::add({QStringLiteral("TPerson_F"),
+                             WindowKind::Child,
+                             [this](QWidget*) {
                                  ++m_created;
                                  auto* w = new QWidget;
                                  w->setObjectName(QStringLiteral("TPerson_F"));
@@ -70,7 +72,8 @@ private slots:
         resetSession();
         session().AppFolder = m_dir.path() + QLatin1Char('/');
         QDir(m_dir.path()).mkpath(QStringLiteral("Config"));
-        ConnectionSettings settings{QStringLiteral("."), true, {}, {}, QStringLiteral("."), QStringLiteral("Zuzuduzar")};
+        ConnectionSettings settings{QStringLiteral("."),        true, {}, {}, QStringLiteral("."),
+                                    QStringLiteral("Zuzuduzar")};
         QString error;
         QVERIFY(ConnectionFile::write(settings, &error));
         Prompt::startScript();
@@ -231,8 +234,10 @@ private slots:
             form.close();
         }
         QCOMPARE(Db::scalar(count).toInt(), before + 1);
-        QCOMPARE(Db::scalar(QStringLiteral("SELECT code_person FROM log_users_login ORDER BY id DESC LIMIT 1")).toInt(),
-                 1);
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT code_person FROM log_users_login ORDER BY id DESC LIMIT 1"))
+                .toInt(),
+            1);
     }
 
     void gregorianCalendarPutsTheGregorianDateInTheTitle()
@@ -253,10 +258,11 @@ private slots:
         TMainForm form;
         form.setLoginHook(&TestMainForm::loginAsAdministrator);
         QVERIFY(form.FormShow());
-        const int expected = Db::scalar(QStringLiteral("SELECT count(*) FROM main_language WHERE code_person = 1 "
-                                                       "AND code_lan = ? AND active <> 0"),
-                                        {session().LanguageCode})
-                                 .toInt();
+        const int expected =
+            Db::scalar(QStringLiteral("SELECT count(*) FROM main_language WHERE code_person = 1 "
+                                      "AND code_lan = ? AND active <> 0"),
+                       {session().LanguageCode})
+                .toInt();
         QVERIFY(expected > 0);
         QCOMPARE(form.actionList()->count(), expected);
     }
@@ -281,13 +287,16 @@ private slots:
     void expertListOfAClassWithoutGroupHoldsEveryPerson()
     {
         Db::exec(QStringLiteral("DELETE FROM person_class"));
-        Db::exec(QStringLiteral("INSERT INTO person_class(name_class, code_group, driver_code_group, code_sub_group) "
-                                "VALUES ('Expert', 0, 0, 0)"));
+        Db::exec(QStringLiteral(
+            "INSERT INTO person_class(name_class, code_group, driver_code_group, code_sub_group) "
+            "VALUES ('Expert', 0, 0, 0)"));
         TMainForm form;
         form.setLoginHook(&TestMainForm::loginAsAdministrator);
         QVERIFY(form.FormShow());
-        QVERIFY(Prompt::shown().contains(QStringLiteral("Record not found For technician in person_class table")));
-        QVERIFY(!Prompt::shown().contains(QStringLiteral("Record not found For expert in person_class table")));
+        QVERIFY(Prompt::shown().contains(
+            QStringLiteral("Record not found For technician in person_class table")));
+        QVERIFY(
+            !Prompt::shown().contains(QStringLiteral("Record not found For expert in person_class table")));
         QCOMPARE(SessionLookups::instance().expertNames().rowCount(),
                  Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toInt());
     }

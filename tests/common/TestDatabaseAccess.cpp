@@ -1,7 +1,9 @@
-#include "TestRegistry.h"
 #include "TestDatabase.h"
+#include "TestRegistry.h"
 
 #include <Database.h>
+#include <Prompt.h>
+#include <ReadOnlyQuery.h>
 
 #include <QTest>
 
@@ -15,7 +17,8 @@ private slots:
 
     void numericComesBackExact()
     {
-        const QVariant v = Db::scalar(QStringLiteral("SELECT ?::numeric(19,4) + 0.1"), {QStringLiteral("0.2")});
+        const QVariant v =
+            Db::scalar(QStringLiteral("SELECT ?::numeric(19,4) + 0.1"), {QStringLiteral("0.2")});
         QCOMPARE(v.toString(), QStringLiteral("0.3000"));
     }
 
@@ -30,8 +33,9 @@ private slots:
     {
         Db::exec(QStringLiteral("CREATE TEMP TABLE t_flag(f flag)"));
         Db::exec(QStringLiteral("INSERT INTO t_flag VALUES (?), (?)"), {true, false});
-        QCOMPARE(Db::scalar(QStringLiteral("SELECT string_agg(f::text, ',' ORDER BY f) FROM t_flag")).toString(),
-                 QStringLiteral("0,1"));
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT string_agg(f::text, ',' ORDER BY f) FROM t_flag")).toString(),
+            QStringLiteral("0,1"));
     }
 
     void errorCarriesServerTextAndState()
@@ -59,6 +63,76 @@ private slots:
             tx.commit();
         }
         QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM t_tx")).toInt(), 1);
+    }
+
+    // Statements stored in the database (reports) only read, and only for a while.
+    void readOnlyStatementRefusesWritesAndLongRuns_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("delete") << "DELETE FROM t_ro"
+                                << "25006";
+        QTest::newRow("update in a cte") << "WITH u AS (UPDATE t_ro SET x = 0 RETURNING x) SELECT * FROM u"
+                                         << "25006";
+        QTest::newRow("ddl") << "DROP TABLE t_ro"
+                             << "25006";
+        QTest::newRow("too long") << "SELECT pg_sleep(5)"
+                                  << "57014";
+    }
+    void readOnlyStatementRefusesWritesAndLongRuns()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, state);
+        Db::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t_ro(x int)"));
+        Db::exec(QStringLiteral("TRUNCATE t_ro"));
+        Db::exec(QStringLiteral("INSERT INTO t_ro VALUES (1), (2)"));
+        try {
+            RunReadOnly(sql, {}, 200);
+            QFAIL("the statement ran");
+        } catch (const DbError& e) {
+            QCOMPARE(e.sqlState(), state);
+        }
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT sum(x) FROM t_ro")).toInt(), 3);
+        // The session is back to normal: writes work, no timeout is left over.
+        Db::exec(QStringLiteral("INSERT INTO t_ro VALUES (3)"));
+        QCOMPARE(Db::scalar(QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("0"));
+        // Rows read stay readable after the transaction ended.
+        QSqlQuery q = RunReadOnly(QStringLiteral("SELECT x FROM t_ro WHERE x > ? ORDER BY x"), {1}, 1000);
+        QList<int> xs;
+        while (q.next())
+            xs << q.value(0).toInt();
+        QCOMPARE(xs, QList<int>({2, 3}));
+    }
+
+    // No message box while a transaction is open: the text goes to the
+    // refusal handler (in tests it fails the test), a question counts as No.
+    // Once the transaction has ended, messages show again.
+    void promptRefusedWhileATransactionIsOpen()
+    {
+        QStringList refused;
+        const Prompt::RefusalHandler failing = Prompt::refusalHandler();
+        Prompt::setRefusalHandler([&refused](const QString& text) { refused << text; });
+        Prompt::startScript();
+        Prompt::queueAnswers({true});
+        {
+            Transaction tx;
+            QCOMPARE(Db::openTransactions(), 1);
+            Prompt::info(QStringLiteral("inside"));
+            QVERIFY(!Prompt::ask(QStringLiteral("question inside")));
+            tx.commit();
+        }
+        QCOMPARE(Db::openTransactions(), 0);
+        {
+            Transaction rolledBack;
+            Prompt::error(QStringLiteral("inside again"));
+        }
+        QCOMPARE(Db::openTransactions(), 0);
+        Prompt::info(QStringLiteral("after"));
+        QVERIFY(Prompt::ask(QStringLiteral("question after"))); // the queued Yes was not used inside
+        QCOMPARE(refused, (QStringList{QStringLiteral("inside"), QStringLiteral("question inside"),
+                                       QStringLiteral("inside again")}));
+        QCOMPARE(Prompt::shown(), (QStringList{QStringLiteral("after"), QStringLiteral("question after")}));
+        Prompt::setRefusalHandler(failing);
     }
 };
 

@@ -5,7 +5,10 @@
 #include <Database.h>
 #include <Migrations.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zz;
@@ -410,6 +413,69 @@ private slots:
         // Byte order would put «زهرا» before «پرویز».
         QCOMPARE(firstColumn(Db::exec(select + QStringLiteral(" COLLATE \"C\""))).at(1),
                  QStringLiteral("زهرا"));
+    }
+
+    // The migration that brings Persian input to one form changes the rows
+    // stored before it, and lists (never merges) the national ids that became
+    // equal to another person's.
+    void normalisingMigrationListsRevealedDuplicates()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir all(AppPaths::migrationsFolder());
+        const QStringList files = Migrations(AppPaths::migrationsFolder()).files();
+        for (const QString& name : files)
+            if (Migrations::versionOf(name) < 10)
+                QVERIFY(QFile::copy(all.filePath(name), QDir(folder.path()).filePath(name)));
+
+        const QString name = test::TestDatabase::currentName() + QStringLiteral("_norm");
+        Db::execScript(Db::adoc(), QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                                  "LOCALE 'C.UTF-8'")
+                                       .arg(name));
+        {
+            QSqlDatabase db = Db::openNamed(QStringLiteral("norm"), test::TestDatabase::target(name));
+            Migrations(folder.path()).apply(db);
+            Db::exec(db,
+                     QStringLiteral(
+                         "INSERT INTO person (code_person, name_person, fname, national_id, up_national_id, "
+                         "mobil, birthdate) VALUES "
+                         "(501, 'علي كريمي', 'علي', '0012345678', '0012345678', '0912', '1370/01/01'), "
+                         "(502, 'رضا', 'رضا', '۰۰۱۲۳۴۵۶۷۸', '۰۰۱۲۳۴۵۶۷۸', '۰۹۱۲۱۲۳', '۱۳۷۰/۰۵/۱۲'), "
+                         "(503, 'سارا', 'سارا', '٠٠٥٥٥٥٥٥٥٥', NULL, NULL, NULL), "
+                         "(504, 'مریم', 'مریم', '0099999999', '', '', '')"));
+            Db::exec(db, QStringLiteral("INSERT INTO users (code_person, username) VALUES (77, 'كاربر')"));
+            QVERIFY(QFile::copy(all.filePath(QStringLiteral("010_persian_input.sql")),
+                                QDir(folder.path()).filePath(QStringLiteral("010_persian_input.sql"))));
+            Migrations(folder.path()).apply(db);
+
+            QSqlQuery rows = Db::exec(db, QStringLiteral("SELECT code_person, name_person, national_id, "
+                                                         "up_national_id, mobil, birthdate FROM person "
+                                                         "WHERE code_person > 500 ORDER BY code_person"));
+            QStringList stored;
+            while (rows.next()) {
+                QStringList values;
+                for (int i = 0; i < 6; ++i)
+                    values << rows.value(i).toString();
+                stored << values.join(QLatin1Char('|'));
+            }
+            QCOMPARE(stored,
+                     (QStringList{QStringLiteral("501|علی کریمی|0012345678|0012345678|0912|1370/01/01"),
+                                  QStringLiteral("502|رضا|0012345678|0012345678|0912123|1370/05/12"),
+                                  QStringLiteral("503|سارا|0055555555|||"),
+                                  QStringLiteral("504|مریم|0099999999|||")}));
+            QCOMPARE(
+                firstColumn(Db::exec(db, QStringLiteral("SELECT code_person || ':' || national_id || ':' || "
+                                                        "stored_as FROM person_national_id_review "
+                                                        "ORDER BY code_person"))),
+                (QStringList{QStringLiteral("501:0012345678:0012345678"),
+                             QStringLiteral("502:0012345678:۰۰۱۲۳۴۵۶۷۸")}));
+            QCOMPARE(Db::scalar(db, QStringLiteral("SELECT username FROM users WHERE code_person = 77"))
+                         .toString(),
+                     QStringLiteral("کاربر"));
+            db = QSqlDatabase();
+        }
+        Db::closeNamed(QStringLiteral("norm"));
+        Db::execScript(Db::adoc(), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
     }
 
     void containsSearchesUseTrigramIndexes_data()

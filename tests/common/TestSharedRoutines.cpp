@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include <NextCode.h>
+#include <PersianInput.h>
 #include <Prompt.h>
 #include <StoredProcedure.h>
 #include <TextChecks.h>
@@ -58,6 +59,51 @@ private slots:
         QCOMPARE(IsIntegerText(text), integer);
     }
 
+    // What users type, in one form; the database's zz_ functions give the
+    // same results, so stored rows and typed searches meet.
+    void persianInput_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("persian digits") << QStringLiteral("۰۱۲۳۴۵۶۷۸۹") << QStringLiteral("0123456789")
+                                        << QStringLiteral("۰۱۲۳۴۵۶۷۸۹") << QStringLiteral("0123456789");
+        QTest::newRow("arabic-indic digits") << QStringLiteral("٠١٢٣٤٥٦٧٨٩") << QStringLiteral("0123456789")
+                                             << QStringLiteral("٠١٢٣٤٥٦٧٨٩") << QStringLiteral("0123456789");
+        QTest::newRow("arabic yeh and kaf") << QStringLiteral("كريمي") << QStringLiteral("كريمي")
+                                            << QStringLiteral("کریمی") << QStringLiteral("کریمی");
+        QTest::newRow("half-space and blank")
+            << QStringLiteral("مهر\u200cآیین رضا") << QStringLiteral("مهر\u200cآیین رضا")
+            << QStringLiteral("مهر\u200cآیین رضا") << QStringLiteral("مهرآیینرضا");
+        QTest::newRow("latin untouched") << QStringLiteral("Ab 12") << QStringLiteral("Ab 12")
+                                         << QStringLiteral("Ab 12") << QStringLiteral("Ab12");
+        QTest::newRow("empty") << QString() << QString() << QString() << QString();
+    }
+    void persianInput()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, digits);
+        QFETCH(QString, letters);
+        QFETCH(QString, key);
+        QCOMPARE(PersianInput::digits(typed), digits);
+        QCOMPARE(PersianInput::letters(typed), letters);
+        QCOMPARE(PersianInput::searchKey(typed), key);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT zz_digits(?)"), {typed}).toString(), digits);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT zz_letters(?)"), {typed}).toString(), letters);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT zz_search_key(?)"), {typed}).toString(), key);
+    }
+
+    void persianInputByColumn()
+    {
+        QCOMPARE(PersianInput::forColumn(QStringLiteral("national_id"), QVariant(QStringLiteral("۰۰۱۲ي"))),
+                 QVariant(QStringLiteral("0012ي")));
+        QCOMPARE(PersianInput::forColumn(QStringLiteral("NAME_PERSON"), QVariant(QStringLiteral("علي ۲"))),
+                 QVariant(QStringLiteral("علی ۲")));
+        QCOMPARE(PersianInput::forColumn(QStringLiteral("code_relation"), QVariant(3)), QVariant(3));
+        QVERIFY(PersianInput::forColumn(QStringLiteral("fname"), QVariant()).isNull());
+    }
+
     void nextCodeOnEmptyTableIsOne()
     {
         Db::exec(QStringLiteral("DELETE FROM t_numbered"));
@@ -97,7 +143,8 @@ private slots:
                         secondStarted.tryAcquire(1, 5000);
                         QThread::msleep(200);
                     }
-                    Db::exec(db, QStringLiteral("INSERT INTO t_numbered(code, who) VALUES (?, ?)"), {*code, name});
+                    Db::exec(db, QStringLiteral("INSERT INTO t_numbered(code, who) VALUES (?, ?)"),
+                             {*code, name});
                     tx.commit();
                 }
                 db = QSqlDatabase();
@@ -131,15 +178,20 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("statusRow");
         QTest::addColumn<QString>("message");
-        QTest::newRow("success") << "t_status" << "1" << 1 << true << QString();
-        QTest::newRow("failure")
-            << "t_status" << "0" << 1 << true
-            << QStringLiteral("s_result=0\n\rs_message=msg 7\n\rs_param='a','b'\n\r");
-        QTest::newRow("negative failure") << "t_status" << "-3" << 1 << true
-                                          << QStringLiteral("s_result=-3\n\rs_message=msg 7\n\rs_param='a','b'\n\r");
-        QTest::newRow("two columns") << "t_two_columns" << "0" << 1 << false << QString();
-        QTest::newRow("two rows") << "t_two_rows" << "0" << 2 << false << QString();
-        QTest::newRow("other first name") << "t_renamed" << "0" << 1 << false << QString();
+        QTest::newRow("success") << "t_status"
+                                 << "1" << 1 << true << QString();
+        QTest::newRow("failure") << "t_status"
+                                 << "0" << 1 << true
+                                 << QStringLiteral("s_result=0\n\rs_message=msg 7\n\rs_param='a','b'\n\r");
+        QTest::newRow("negative failure")
+            << "t_status"
+            << "-3" << 1 << true << QStringLiteral("s_result=-3\n\rs_message=msg 7\n\rs_param='a','b'\n\r");
+        QTest::newRow("two columns") << "t_two_columns"
+                                     << "0" << 1 << false << QString();
+        QTest::newRow("two rows") << "t_two_rows"
+                                  << "0" << 2 << false << QString();
+        QTest::newRow("other first name") << "t_renamed"
+                                          << "0" << 1 << false << QString();
     }
     void statusRowRule()
     {
@@ -162,7 +214,9 @@ private slots:
     void dispatcherAnswersUnknownOperations()
     {
         StoredProcedure procedure;
-        QCOMPARE(RunStoredProcedure(procedure, kExecProc, QStringLiteral("999"), QStringLiteral("1"), QString()), 1);
+        QCOMPARE(
+            RunStoredProcedure(procedure, kExecProc, QStringLiteral("999"), QStringLiteral("1"), QString()),
+            1);
         QVERIFY(procedure.hasStatusRow());
         QCOMPARE(procedure.statusResult(), 0);
         QCOMPARE(Prompt::shown().size(), 1);
@@ -171,8 +225,8 @@ private slots:
     void procedureNameMustBeAName()
     {
         StoredProcedure procedure;
-        QVERIFY_THROWS_EXCEPTION(DbError, procedure.run(QStringLiteral("t_status(1,2,3); --"), QString(),
-                                                        QString(), QString()));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, procedure.run(QStringLiteral("t_status(1,2,3); --"), QString(), QString(), QString()));
     }
 
     void quotedParamsDoubleQuotes()

@@ -11,6 +11,7 @@
 #include <XlsxReader.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -720,6 +721,45 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2021, 10, 1), QTime(9, 0, 0, 5)));
         QCOMPARE(ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"), model.get()),
                  folder + QStringLiteral("Person_20211019005.xlsx"));
+    }
+
+    // Both layouts write right-to-left sheets: column A at the right, as
+    // Persian data reads.
+    void sheetsAreRightToLeft()
+    {
+        std::unique_ptr<QStandardItemModel> model(makeModel({"a"}, {{"1"}}));
+        for (bool automation : {false, true}) {
+            const QString path = newPath();
+            QVERIFY(automation ? ExportDataSetByAutomation(model.get(), path)
+                               : ExportDataSetToFile(model.get(), path));
+            const auto views =
+                elements(zipEntry(path, "xl/worksheets/sheet1.xml"), QStringLiteral("sheetView"));
+            QCOMPARE(views.size(), 1);
+            QCOMPARE(views[0].value(QStringLiteral("rightToLeft")).toString(), QStringLiteral("1"));
+        }
+    }
+
+    // When no file browser can be opened, the message names the folder the
+    // file was written to.
+    void folderWithoutFileBrowserIsNamed_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("opener missing") << QStringLiteral("/nonexistent/xdg-open");
+        QTest::newRow("opener finds no browser") << QStringLiteral("false");
+    }
+    void folderWithoutFileBrowserIsNamed()
+    {
+        QFETCH(QString, opener);
+        Shell::stopRecording();
+        Shell::setFolderOpener(opener);
+        std::unique_ptr<QStandardItemModel> model(makeModel({"a"}, {{"1"}}));
+        const QString path =
+            ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"), model.get());
+        const QString folder = session().AppFolder + QStringLiteral("Export/Person/");
+        QVERIFY(path.startsWith(folder));
+        QTRY_COMPARE(Prompt::shown(), QStringList{Shell::noFileBrowserText(folder)});
+        QVERIFY(Prompt::lastShown().contains(QDir::toNativeSeparators(folder)));
+        Shell::setFolderOpener(QStringLiteral("xdg-open"));
     }
 
     void exportToModuleFolderReportsFailure()

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -492,6 +493,25 @@ private slots:
         QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("name_person"));
     }
 
+    // The grid shows the time of a row as users read dates: Solar Hijri date
+    // and time of day.
+    void viewerShowsTimesInTheSolarHijriCalendar()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO log_users_table_event (code_person, sdate, stime, code_table, "
+                           "code_event, description) VALUES (7, '1403/01/05', '2024-03-24 14:03:09', 1, 1, "
+                           "'x')"));
+        Tlog_users_table_event_F w;
+        w.show();
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        QVERIFY(grid);
+        const QModelIndex index = grid->model()->index(0, TableEventColumns().indexOf("stime"));
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(index));
+        QVERIFY(delegate);
+        const QString shown = delegate->displayText(index.data(), grid->locale());
+        QVERIFY2(shown.contains(QStringLiteral("1403/01/05 14:03:09")), qPrintable(shown));
+    }
+
     void viewerSearchesWhatThePanelHolds()
     {
         addLogRow(1, QStringLiteral("1403/05/01"), 1, 1, QStringLiteral("p add"), QStringLiteral("y"), 0);
@@ -527,6 +547,31 @@ private slots:
         w.findChild<QLineEdit*>(QStringLiteral("E_Code_Person"))->clear();
         w.Search();
         QCOMPARE(w.windowTitle(), QStringLiteral(" log_users_table_event   2  Record  "));
+    }
+
+    // A database error inside a button's handler is shown through Prompt; the
+    // window stays open and its next search works.
+    void viewerShowsADatabaseErrorAndGoesOn()
+    {
+        addLogRow(7, QStringLiteral("1403/05/01"), 1, 1, QStringLiteral("x"), QStringLiteral("y"), 8);
+        Tlog_users_table_event_F w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* report = w.findChild<QPushButton*>(QStringLiteral("BB_Report"));
+        QVERIFY(report);
+
+        Db::exec(QStringLiteral("ALTER TABLE log_users_table_event RENAME TO log_users_table_event_away"));
+        Prompt::clearShown();
+        QTest::mouseClick(report, Qt::LeftButton);
+        Db::exec(QStringLiteral("ALTER TABLE log_users_table_event_away RENAME TO log_users_table_event"));
+        QCOMPARE(Prompt::shown().size(), 1);
+        QVERIFY2(Prompt::lastShown().contains(QStringLiteral("log_users_table_event")),
+                 qPrintable(Prompt::lastShown()));
+        QVERIFY(w.isVisible());
+
+        QTest::mouseClick(report, Qt::LeftButton);
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(w.windowTitle(), QStringLiteral(" log_users_table_event   1  Record  "));
     }
 
     void viewerExportsTheResult()

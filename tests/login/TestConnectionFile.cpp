@@ -109,8 +109,9 @@ private slots:
 
     void writeThenReadGivesTheSameSettings()
     {
-        ConnectionSettings written{QStringLiteral("db.local"), false, QStringLiteral("u1"),
-                                   QStringLiteral("رمز'\"x"), QStringLiteral("srv"), QStringLiteral("Db1")};
+        ConnectionSettings written{QStringLiteral("db.local"), false,
+                                   QStringLiteral("u1"),       QStringLiteral("رمز'\"x"),
+                                   QStringLiteral("srv"),      QStringLiteral("Db1")};
         QString error;
         QVERIFY(ConnectionFile::write(written, &error));
         QFile f(ConnectionFile::path());

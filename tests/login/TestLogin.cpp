@@ -1,6 +1,6 @@
-#include "WidgetDriver.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "WidgetDriver.h"
 
 #include <AppSettings.h>
 #include <Clock.h>
@@ -35,8 +35,6 @@ namespace {
 using zz::test::child;
 using zz::test::onModal;
 using zz::test::socketServer;
-
-
 
 // Fills and confirms the change-password window.
 void answerChangePassword(QWidget* w, const QString& first, const QString& second)
@@ -226,7 +224,7 @@ private slots:
                                                 "FROM log_users_login"));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toInt(), 1);
-        QCOMPARE(row.value(1).toString(), LoginTimeText(kNow));
+        QCOMPARE(row.value(1).toDateTime(), kNow);
         QCOMPARE(row.value(2).toInt(), 1);
         QCOMPARE(row.value(3).toString(), QStringLiteral("sys_name"));
         QCOMPARE(row.value(4).toString(), QStringLiteral("sys_ip"));
@@ -287,6 +285,25 @@ private slots:
         QVERIFY(CheckUser(QStringLiteral("A"), QStringLiteral("a")));
         QCOMPARE(session().UserName, QStringLiteral("a"));
         QVERIFY(!CheckUser(QStringLiteral("a"), QStringLiteral("A"))); // the password does not
+    }
+
+    // A Persian name typed with the Arabic keyboard's letters or with Persian
+    // digits finds the account it names.
+    void userNameIgnoresArabicLettersAndPersianDigits_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("arabic yeh and kaf typed") << QStringLiteral("کاربری۲") << QStringLiteral("كاربري2");
+        QTest::newRow("persian digits typed") << QStringLiteral("user2") << QStringLiteral("user۲");
+        QTest::newRow("arabic letters stored") << QStringLiteral("كاربري") << QStringLiteral("کاربری");
+    }
+    void userNameIgnoresArabicLettersAndPersianDigits()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        addUser(2, stored, QStringLiteral("Secret#22"));
+        QVERIFY(CheckUser(typed, QStringLiteral("Secret#22")));
+        QCOMPARE(session().UserCode, 2);
     }
 
     void exactlyOneMatchingAccount_data()
@@ -808,12 +825,14 @@ private slots:
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toInt(), 42);
         QCOMPARE(row.value(2).toInt(), 0);
-        const QString stime = row.value(1).toString();
-        QVERIFY(stime.size() <= 19);
-        QVERIFY2(stime.contains(QStringLiteral(":05:09")), qPrintable(stime));
-        for (const QChar c : stime)
-            QVERIFY2(c.unicode() < 128, qPrintable(stime)); // Latin digits
+        // A time stamp, to the second, whatever the workstation's formats.
+        QCOMPARE(row.value(1).toDateTime(), kNow);
         QVERIFY(Prompt::shown().isEmpty());
+        // Users read it in the Solar Hijri calendar.
+        QSqlQuery shown = Db::exec(QStringLiteral("SELECT sdate, time_of_day FROM log_users_login_view"));
+        QVERIFY(shown.next());
+        QCOMPARE(shown.value(0).toString(), QStringLiteral("1402/12/15"));
+        QCOMPARE(shown.value(1).toString(), QStringLiteral("14:05:09"));
     }
 
     void loginLogFailure()

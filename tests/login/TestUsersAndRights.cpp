@@ -1,6 +1,6 @@
-#include "WidgetDriver.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "WidgetDriver.h"
 
 #include <AppSettings.h>
 #include <LoginService.h>
@@ -35,8 +35,6 @@ namespace {
 using zz::test::child;
 using zz::test::onModal;
 using zz::test::socketServer;
-
-
 
 void answerChangePassword(QWidget* w, const QString& password)
 {

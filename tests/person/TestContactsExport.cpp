@@ -18,7 +18,8 @@ class TestContactsExport : public QObject
         auto* model = new QStandardItemModel(0, 4);
         model->setHorizontalHeaderLabels({QStringLiteral("name_person"), QStringLiteral("fname"),
                                           QStringLiteral("lname"), QStringLiteral("mobil")});
-        auto add = [model](const QString& name, const QString& first, const QString& last, const QString& mobile) {
+        auto add = [model](const QString& name, const QString& first, const QString& last,
+                           const QString& mobile) {
             model->appendRow({new QStandardItem(name), new QStandardItem(first), new QStandardItem(last),
                               new QStandardItem(mobile)});
         };
@@ -26,7 +27,8 @@ class TestContactsExport : public QObject
             QStringLiteral(" 09121234567 "));
         add(QStringLiteral("رضا احمدی"), QStringLiteral("رضا"), QStringLiteral("احمدی"),
             QStringLiteral("0912123456")); // ten characters: left out
-        add(QStringLiteral("پرویز گلچین"), QStringLiteral("پرویز"), QStringLiteral("گلچین"), QStringLiteral(""));
+        add(QStringLiteral("پرویز گلچین"), QStringLiteral("پرویز"), QStringLiteral("گلچین"),
+            QStringLiteral(""));
         return model;
     }
 

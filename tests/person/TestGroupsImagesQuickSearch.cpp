@@ -1,6 +1,6 @@
-#include "WidgetDriver.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "WidgetDriver.h"
 
 #include <Database.h>
 #include <ModuleRegistry.h>
@@ -37,9 +37,6 @@ namespace {
 using zz::test::child;
 using zz::test::onModal;
 using zz::test::typeText;
-
-
-
 
 void addLocation(int code, const QString& name)
 {

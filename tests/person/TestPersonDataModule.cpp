@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace zz;
 
 Q_DECLARE_METATYPE(zz::TPerson_FDM::Focus)
@@ -155,6 +157,8 @@ private slots:
             << "code_relation" << QVariant(99) << TPerson_FDM::kMsgRelation << F::Relation << false;
         QTest::newRow("relation not chosen")
             << "code_relation" << QVariant() << TPerson_FDM::kMsgRelation << F::Relation << false;
+        QTest::newRow("inactive with the reason active")
+            << "active" << QVariant(0) << TPerson_FDM::kMsgActiveState << F::ActiveType << false;
         QTest::newRow("no head code")
             << "up_code_person" << QVariant() << TPerson_FDM::kMsgHead << F::HeadSearch << false;
         QTest::newRow("no head number")
@@ -254,12 +258,145 @@ private slots:
 
     void clearedNationalIdIsNotComparedWithEmptyNumbers()
     {
-        insertPerson(50, QStringLiteral("بی شماره"), QString());
+        // An empty text, as the window and the import store a cleared number.
+        insertPerson(50, QStringLiteral("بی شماره"), QStringLiteral(""));
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT national_id FROM person WHERE code_person = 50")),
+                 QVariant(QStringLiteral("")));
         TPerson_FDM dm;
         dm.NewPerson();
         fillValid(dm, QStringLiteral("123"));
         QVERIFY(!dm.ValidatePerson());
         QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::kMsgNationalId});
+    }
+
+    // An inactive person is saved with a reason of inactivity; choosing one
+    // lets the save through.
+    void inactivePersonNeedsAReason()
+    {
+        TPerson_FDM dm;
+        dm.NewPerson();
+        fillValid(dm);
+        dm.setValue(QStringLiteral("active"), 0);
+        QVERIFY(!dm.ValidatePerson());
+        QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::kMsgActiveState});
+        QCOMPARE(Prompt::lastShown(), QStringLiteral("فعال بودن / نبودن شخص را مشخص نمایید"));
+        dm.setValue(QStringLiteral("code_activetype"), 2);
+        Prompt::clearShown();
+        QVERIFY(dm.ValidatePerson());
+        QVERIFY(dm.SavePerson());
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT code_activetype FROM person WHERE code_person = 2")).toInt(),
+            2);
+    }
+
+    // What is typed in Persian or Arabic is stored in one form: ASCII digits in
+    // number-like columns, Persian ی and ک in texts; so a national id typed in
+    // Persian digits is the same number as the stored one.
+    void persianInputIsStoredInOneForm()
+    {
+        TPerson_FDM dm;
+        dm.NewPerson();
+        fillValid(dm, QStringLiteral("۰۰۱۲۳۴۵۶۷۸"));
+        dm.setValue(QStringLiteral("fname"), QStringLiteral("علي"));
+        dm.setValue(QStringLiteral("name_person"), QStringLiteral("علي كريمي"));
+        dm.setValue(QStringLiteral("mobil"), QStringLiteral("٠٩١٢١٢٣٤٥٦٧"));
+        dm.setValue(QStringLiteral("birthdate"), QStringLiteral("۱۳۷۰/۰۵/۱۲"));
+        QVERIFY(dm.ValidatePerson());
+        QVERIFY(dm.SavePerson());
+        QSqlQuery row = Db::exec(QStringLiteral(
+            "SELECT national_id, fname, name_person, mobil, birthdate FROM person WHERE code_person = 2"));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), QStringLiteral("0012345678"));
+        QCOMPARE(row.value(1).toString(), QStringLiteral("علی"));
+        QCOMPARE(row.value(2).toString(), QStringLiteral("علی کریمی"));
+        QCOMPARE(row.value(3).toString(), QStringLiteral("09121234567"));
+        QCOMPARE(row.value(4).toString(), QStringLiteral("1370/05/12"));
+
+        // The same number in Arabic-Indic digits is a duplicate.
+        Prompt::clearShown();
+        dm.NewPerson();
+        fillValid(dm, QStringLiteral("٠٠١٢٣٤٥٦٧٨"));
+        QVERIFY(!dm.ValidatePerson());
+        QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::duplicateNationalIdText(2)});
+    }
+
+    // The searches find a name whatever its Arabic letters, half-spaces or
+    // blanks, and a national id typed in Persian digits.
+    void searchesIgnoreArabicLettersAndHalfSpaces_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("arabic yeh") << QStringLiteral("قاسمي") << QList<int>{60, 61};
+        QTest::newRow("persian yeh") << QStringLiteral("قاسمی") << QList<int>{60, 61};
+        QTest::newRow("without the half-space") << QStringLiteral("مهرآیین") << QList<int>{62};
+        QTest::newRow("a blank for the half-space") << QStringLiteral("مهر آیین") << QList<int>{62};
+        QTest::newRow("with the half-space") << QStringLiteral("مهر‌آیین") << QList<int>{62};
+        QTest::newRow("arabic kaf") << QStringLiteral("كاظم") << QList<int>{61};
+        QTest::newRow("persian digits") << QStringLiteral("۶۰۶۰۶۰۶۰۶۰") << QList<int>{60};
+        QTest::newRow("code in persian digits") << QStringLiteral("۶۲") << QList<int>{62};
+    }
+    void searchesIgnoreArabicLettersAndHalfSpaces()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, found);
+        insertPerson(60, QStringLiteral("رضا قاسمی"), QStringLiteral("6060606060"));
+        insertPerson(61, QStringLiteral("کاظم قاسمی"), QStringLiteral("6161616161"));
+        insertPerson(62, QStringLiteral("سارا مهر‌آیین"), QStringLiteral("6262626262"));
+        insertPerson(63, QStringLiteral("مهر علی"), QStringLiteral("6363636363"));
+
+        const PersonSearchSql::Statement statement = PersonSearchSql::allFields(typed, 200);
+        QSqlQuery q = Db::exec(statement.sql, statement.params);
+        QList<int> codes;
+        while (q.next())
+            codes << q.value(QStringLiteral("code_person")).toInt();
+        std::sort(codes.begin(), codes.end());
+        QCOMPARE(codes, found);
+
+        // The head search too (ten characters or two words).
+        TPerson_FDM dm;
+        const QString head = typed.size() >= 10 || typed.contains(QLatin1Char(' ')) ? typed : QString();
+        if (!head.isEmpty()) {
+            QList<int> heads;
+            for (int row = 0; row < dm.SearchHeads(head); ++row)
+                heads << dm.Q_PS.record(row).value(QStringLiteral("code_person")).toInt();
+            std::sort(heads.begin(), heads.end());
+            QCOMPARE(heads, found);
+        }
+    }
+
+    // The name search is served by the trigram index of the search key.
+    void nameKeySearchUsesItsIndex()
+    {
+        Transaction tx;
+        Db::exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
+        QSqlQuery plan = Db::exec(QStringLiteral("EXPLAIN SELECT code_person FROM person WHERE ") +
+                                  PersonSearchSql::kNameKey + QStringLiteral(" ILIKE '%مهرآیین%'"));
+        QString text;
+        while (plan.next())
+            text += plan.value(0).toString() + QLatin1Char('\n');
+        QVERIFY2(text.contains(QStringLiteral("person_name_key_trgm")), qPrintable(text));
+    }
+
+    // A head carries its own number: correcting his national id moves his
+    // own head number with it, in the same save.
+    void correctedHeadNumberMovesOwnHeadFields()
+    {
+        insertPerson(70, QStringLiteral("سرپرست"), QStringLiteral("7000000000"), kLocation);
+        Db::exec(
+            QStringLiteral("UPDATE person SET fname='x', lname='y', father='z', code_createtype=1, "
+                           "code_relation=0, country='1', up_code_person=70, up_national_id='7000000000', "
+                           "active = 1, code_activetype = 1 WHERE code_person = 70"));
+        TPerson_FDM dm;
+        QVERIFY(dm.LoadPerson(70));
+        QVERIFY(dm.StartEditPerson());
+        dm.setValue(QStringLiteral("national_id"), QStringLiteral("7000000001"));
+        QVERIFY(dm.ValidatePerson());
+        QVERIFY(dm.SavePerson());
+        QSqlQuery row = Db::exec(
+            QStringLiteral("SELECT up_national_id, up_code_person FROM person WHERE code_person = 70"));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), QStringLiteral("7000000001"));
+        QCOMPARE(row.value(1).toInt(), 70);
     }
 
     void feeRule_data()

@@ -108,7 +108,8 @@ private slots:
         Prompt::queueAnswers({answer});
         QCOMPARE(PersonHousehold::ActivateHousehold(personRow(row)), -1);
         QCOMPARE(Prompt::lastShown(), message);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE active = 1 AND code_person > 1")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE active = 1 AND code_person > 1")),
+                 0);
     }
 
     void deleteRemovesTheHouseholdAndLogsEachPerson()
@@ -138,12 +139,14 @@ private slots:
         QFETCH(QString, column);
         setRights(0, 1);
         Db::exec(QStringLiteral("INSERT INTO Sup_Ins_hdr (id_sup_ins_hdr) VALUES (1)"));
-        Db::exec(QStringLiteral("INSERT INTO Sup_Ins_itm (id_sup_ins_itm, id_sup_ins_hdr, %1) VALUES (1, 1, 12)")
-                     .arg(column == QLatin1String("code_person") ? QStringLiteral("code_person")
-                                                                 : QStringLiteral("sub_code_person")));
+        Db::exec(
+            QStringLiteral("INSERT INTO Sup_Ins_itm (id_sup_ins_itm, id_sup_ins_hdr, %1) VALUES (1, 1, 12)")
+                .arg(column == QLatin1String("code_person") ? QStringLiteral("code_person")
+                                                            : QStringLiteral("sub_code_person")));
         QCOMPARE(PersonHousehold::DeleteHousehold(personRow(10)), -1);
         QCOMPARE(Prompt::lastShown(), PersonHousehold::kHasClaims);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE up_national_id = ?"), {kHousehold}), 3);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE up_national_id = ?"), {kHousehold}),
+                 3);
     }
 
     void deleteRefusals_data()
@@ -167,6 +170,32 @@ private slots:
         QCOMPARE(PersonHousehold::DeleteHousehold(personRow(row)), -1);
         QCOMPARE(Prompt::lastShown(), message);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE code_person > 1")), 5);
+    }
+
+    // A head without a number: a household statement on a blank number would
+    // reach every person without a head number, so both commands refuse.
+    void blankHeadNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("blank");
+        QTest::newRow("empty") << QStringLiteral("");
+        QTest::newRow("blanks") << QStringLiteral("  ");
+    }
+    void blankHeadNumberIsRefused()
+    {
+        QFETCH(QString, blank);
+        setRights(1, 1);
+        session().IsAdmin = true;
+        addPerson(30, QStringLiteral("بی شماره"), blank, blank, 0, 0);
+        addPerson(31, QStringLiteral("دیگری"), QStringLiteral("0044444444"), blank, 1, 0);
+        addPerson(32, QStringLiteral("سومی"), QStringLiteral("0055555555"), QStringLiteral(""), 2, 0);
+        Prompt::queueAnswers({true});
+        QCOMPARE(PersonHousehold::ActivateHousehold(personRow(30)), -1);
+        QCOMPARE(Prompt::lastShown(), PersonHousehold::kNoHeadNumber);
+        QCOMPARE(PersonHousehold::DeleteHousehold(personRow(30)), -1);
+        QCOMPARE(Prompt::lastShown(), PersonHousehold::kNoHeadNumber);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM person WHERE code_person IN (30, 31, 32) "
+                                      "AND active = 0")),
+                 3);
     }
 };
 

@@ -9,13 +9,18 @@
 #include <NextCode.h>
 #include <PersonImport.h>
 #include <PersonImportWindow.h>
+#include <PersonLocks.h>
 #include <Prompt.h>
 #include <SessionState.h>
 #include <TFrmImportExcell.h>
 #include <XlsxReader.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -310,49 +315,79 @@ private slots:
         QCOMPARE(r.duplicates, qint64(0));
     }
 
-    // A number typed into a numeric cell has no leading zeros any more: the
-    // text form of 0012345678 is 12345678. Typed as text, the zeros stay.
-    void numericCellLosesLeadingZeros()
+    // A national id typed into a numeric cell lost its leading zeros (the text
+    // form of 0012345678 is 12345678): it is padded back to 10 digits and
+    // counted. Typed as text, the zeros stay; other number cells are not padded.
+    void numericNationalIdIsPaddedBack()
     {
         const qint64 before = NextCode::highest(Keys::Person);
-        const QString path = workbook(SheetRows{
-            header(),
-            personRow(QStringLiteral("x"), QStringLiteral("عدد"), {{3, 12345678.0}, {8, 9121234567.0}}),
-            personRow(QStringLiteral("0012345679"))});
+        const QString path =
+            workbook(SheetRows{header(),
+                               personRow(QStringLiteral("x"), QStringLiteral("عدد"),
+                                         {{3, 12345678.0}, {4, 12345678.0}, {8, 9121234567.0}}),
+                               personRow(QStringLiteral("0012345679"))});
         const PersonImportResult r = transferFile(path);
         QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.padded, qint64(2));
         QCOMPARE(nationalIdsAbove(before),
-                 (QStringList{QStringLiteral("12345678"), QStringLiteral("0012345679")}));
-        QCOMPARE(
-            Db::scalar(QStringLiteral("SELECT mobil FROM person WHERE national_id = '12345678'")).toString(),
-            QStringLiteral("9121234567"));
+                 (QStringList{QStringLiteral("0012345678"), QStringLiteral("0012345679")}));
+        QSqlQuery row = Db::exec(
+            QStringLiteral("SELECT up_national_id, mobil FROM person WHERE national_id = '0012345678'"));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), QStringLiteral("0012345678"));
+        QCOMPARE(row.value(1).toString(), QStringLiteral("9121234567"));
+        QVERIFY(PersonImport::countMessage(3, 2, 0, r.padded).endsWith(QStringLiteral(" : 2")));
+        QVERIFY(!PersonImport::countMessage(3, 2, 0, 0).contains(QStringLiteral("صفر")));
     }
 
-    // A cell that cannot be stored stops the transfer with its row and column
-    // named; the rows before it are stored, the rows after it are not.
-    void badCellStopsAtItsRow_data()
+    // Persian and Arabic-Indic digits in number-like cells, Arabic letters in
+    // texts: stored in the one form the searches find.
+    void persianInputIsNormalised()
+    {
+        const qint64 before = NextCode::highest(Keys::Person);
+        const QString path =
+            workbook(SheetRows{header(), personRow(QStringLiteral("۰۰۱۲۳۴۵۶۷۸"), QStringLiteral("علي"),
+                                                   {{1, QStringLiteral("كريمي")},
+                                                    {7, QStringLiteral("۱۳۷۰/۰۵/۱۲")},
+                                                    {9, QStringLiteral("٧")}})});
+        const PersonImportResult r = transferFile(path);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(nationalIdsAbove(before), QStringList{QStringLiteral("0012345678")});
+        QSqlQuery row = Db::exec(QStringLiteral(
+            "SELECT fname, lname, name_person, birthdate, code_location FROM person WHERE national_id = "
+            "'0012345678'"));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), QStringLiteral("علی"));
+        QCOMPARE(row.value(1).toString(), QStringLiteral("کریمی"));
+        QCOMPARE(row.value(2).toString(), QStringLiteral("علی کریمی"));
+        QCOMPARE(row.value(3).toString(), QStringLiteral("1370/05/12"));
+        QCOMPARE(row.value(4).toInt(), 7);
+    }
+
+    // The whole sheet is checked before anything is stored: a bad cell, in
+    // any batch, stores nothing, and the message names its sheet row, column
+    // and reason in Persian.
+    void badCellStoresNothing_data()
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("batchRows");
         QTest::addColumn<QString>("message");
         QTest::newRow("letters in a code column")
-            << 5 << QVariant(QStringLiteral("پسر")) << 5000
-            << "row 4, column F (نسبت): \"پسر\" is not a whole-number code";
+            << 5 << QVariant(QStringLiteral("پسر")) << 5000 << "سطر 4، ستون F (نسبت): «پسر» عدد صحیح نیست";
         QTest::newRow("code beyond an integer")
-            << 9 << QVariant(QStringLiteral("99999999999")) << 1 << "row 4, column J (کد محل خدمت)";
+            << 9 << QVariant(QStringLiteral("99999999999")) << 1 << "سطر 4، ستون J (کد محل خدمت)";
         QTest::newRow("date with dashes") << 7 << QVariant(QStringLiteral("1370-05-12")) << 5000
-                                          << "row 4, column H (تاریخ تولد): \"1370-05-12\" is not a date";
+                                          << "سطر 4، ستون H (تاریخ تولد): «1370-05-12» تاریخی به شکل";
         QTest::newRow("day that does not exist")
-            << 14 << QVariant(QStringLiteral("1404/12/30")) << 2 << "row 4, column O (تاریخ شروع)";
+            << 14 << QVariant(QStringLiteral("1404/12/30")) << 2 << "سطر 4، ستون O (تاریخ شروع)";
         QTest::newRow("spreadsheet date")
-            << 15 << QVariant(44197.0) << 5000 << "row 4, column P (تاریخ پایان): \"44197\" is not a date";
-        QTest::newRow("national id too long")
-            << 3 << QVariant(QStringLiteral("1234567890123456")) << 5000
-            << "row 4, column D (کد ملی): \"1234567890123456\" is longer than the 15";
-        QTest::newRow("fractional code") << 16 << QVariant(2.5) << 5000 << "row 4, column Q (کد علت)";
+            << 15 << QVariant(44197.0) << 5000 << "سطر 4، ستون P (تاریخ پایان): «44197» تاریخی به شکل";
+        QTest::newRow("national id too long") << 3 << QVariant(QStringLiteral("1234567890123456")) << 5000
+                                              << "سطر 4، ستون D (کد ملی): «1234567890123456» از 15 نویسه";
+        QTest::newRow("fractional code") << 16 << QVariant(2.5) << 5000 << "سطر 4، ستون Q (کد علت)";
     }
-    void badCellStopsAtItsRow()
+    void badCellStoresNothing()
     {
         QFETCH(int, column);
         QFETCH(QVariant, value);
@@ -366,16 +401,44 @@ private slots:
         const PersonImportResult r = transferFile(path, batchRows);
         QVERIFY(!r.ok());
         QVERIFY2(r.error.contains(message), qPrintable(r.error));
-        QVERIFY(r.error.contains(QStringLiteral("\"اشخاص\"")));
+        QVERIFY2(r.error.contains(QStringLiteral("«اشخاص»")), qPrintable(r.error));
+        QVERIFY2(r.error.contains(QStringLiteral("هیچ ردیفی ذخیره نشد")), qPrintable(r.error));
+        QCOMPARE(r.faultCount, qint64(1));
         QCOMPARE(r.errorSheetRow, qint64(4));
         QCOMPARE(r.errorColumn, column);
-        QCOMPARE(r.added, qint64(2));
-        QCOMPARE(nationalIdsAbove(before),
-                 (QStringList{QStringLiteral("2222222222"), QStringLiteral("3333333333")}));
+        QCOMPARE(r.added, qint64(0));
+        QVERIFY(nationalIdsAbove(before).isEmpty());
+    }
+
+    // Every bad cell is listed (two in one row, one in a later batch), up to
+    // the first 100; the rest are counted.
+    void everyBadCellIsListed()
+    {
+        SheetRows rows{header()};
+        rows << personRow(QStringLiteral("1000000001"), {},
+                          {{5, QStringLiteral("x")}, {7, QStringLiteral("y")}});
+        for (int i = 0; i < 120; ++i)
+            rows << personRow(QStringLiteral("2%1").arg(i, 9, 10, QLatin1Char('0')), {},
+                              {{6, QStringLiteral("z")}});
+        const PersonImportResult r = transferFile(workbook(rows), 7);
+        QCOMPARE(r.faultCount, qint64(122));
+        QCOMPARE(r.faults.size(), PersonImport::kMaxListedFaults);
+        QCOMPARE(r.faults.at(0).sheetRow, qint64(2));
+        QCOMPARE(r.faults.at(0).column, 5);
+        QCOMPARE(r.faults.at(1).sheetRow, qint64(2));
+        QCOMPARE(r.faults.at(1).column, 7);
+        QCOMPARE(r.faults.at(2).sheetRow, qint64(3));
+        QCOMPARE(r.faults.at(2).column, 6);
+        QCOMPARE(r.error.count(QLatin1Char('\n')), PersonImport::kMaxListedFaults + 1);
+        QVERIFY2(r.error.contains(QStringLiteral("122 خانه نادرست")), qPrintable(r.error));
+        QVERIFY2(r.error.endsWith(QStringLiteral("... و 22 خانه نادرست دیگر")), qPrintable(r.error));
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT count(*) FROM person WHERE national_id LIKE '2%'")).toInt(), 0);
     }
 
     // Damage in the middle of the sheet: the fault is told, never taken for
-    // the end of the sheet; the batches before it stay stored.
+    // the end of the sheet; the check before the transfer finds it, so
+    // nothing is stored.
     void damagedSheetIsNoSuccess()
     {
         const qint64 before = NextCode::highest(Keys::Person);
@@ -400,10 +463,9 @@ private slots:
 
         const PersonImportResult r = transferFile(path, 100);
         QVERIFY(!r.ok());
-        QVERIFY2(r.error.contains(QStringLiteral("the rows before it are stored")), qPrintable(r.error));
-        QVERIFY(r.added > 0);
-        QVERIFY(r.added < 4000);
-        QCOMPARE(qint64(nationalIdsAbove(before).size()), r.added);
+        QVERIFY2(r.error.contains(QStringLiteral("Nothing is stored")), qPrintable(r.error));
+        QCOMPARE(r.added, qint64(0));
+        QVERIFY(nationalIdsAbove(before).isEmpty());
     }
 
     // A cancel keeps the stored batches and posts nothing after them.
@@ -516,6 +578,73 @@ private slots:
                               QStringLiteral("611:0:3"), QStringLiteral("612:0:3")}));
     }
 
+    // A list row without a number names nobody: persons without a head number
+    // stay as they are. Persian digits and a number cell without its leading
+    // zeros name the household they mean.
+    void activationListIgnoresBlankRows()
+    {
+        addPerson(620, QString(), QStringLiteral(""), 0, 0, 3);
+        addPerson(621, QStringLiteral("0044444444"), QStringLiteral(""), 1, 0, 3);
+        addPerson(622, QStringLiteral("0012345678"), QStringLiteral("0012345678"), 0, 0, 3);
+        addPerson(623, QStringLiteral("0023456789"), QStringLiteral("0023456789"), 0, 0, 3);
+        XlsxReader reader;
+        QVERIFY(reader.open(workbook(SheetRows{{QStringLiteral("کد ملی سرپرست")},
+                                               {QStringLiteral(" "), QStringLiteral("بی شماره")},
+                                               {QVariant(), QStringLiteral("بی شماره")},
+                                               {QStringLiteral("۰۰۱۲۳۴۵۶۷۸")},
+                                               {23456789.0}})));
+        const PersonImportResult r = PersonImport::storeNationalList(reader, 0, true);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.padded, qint64(1));
+        QCOMPARE(PersonImport::activateListedHouseholds(), qint64(2));
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT string_agg(code_person::text, ',' ORDER BY code_person) "
+                                           "FROM person WHERE active = 1 AND code_person >= 620"))
+                     .toString(),
+                 QStringLiteral("622,623"));
+    }
+
+    // A window save that changes a person's national id holds the national-id
+    // lock; a batch that stores the same number waits for it and then refuses
+    // the number (without one lock order both would store it).
+    void batchWaitsForASaveOfTheSameNationalId()
+    {
+        addPerson(630, QStringLiteral("0030303030"), QStringLiteral("0030303030"), 0, 1, 1);
+        const qint64 before = NextCode::highest(Keys::Person);
+        const DbTarget target = test::TestDatabase::target(test::TestDatabase::currentName());
+        QSemaphore locked;
+        QString otherError;
+        std::thread other([&] {
+            try {
+                QSqlDatabase db = Db::openNamed(QStringLiteral("window-other"), target);
+                {
+                    Transaction tx(db);
+                    PersonLocks::LockNationalIds(db);
+                    Db::exec(db, QStringLiteral("UPDATE person SET national_id = ? WHERE code_person = 630"),
+                             {QStringLiteral("7777777777")});
+                    locked.release();
+                    QThread::msleep(400);
+                    tx.commit();
+                }
+                db = QSqlDatabase();
+                Db::closeNamed(QStringLiteral("window-other"));
+            } catch (const DbError& e) {
+                otherError = e.text();
+                locked.release();
+            }
+        });
+        locked.acquire();
+        const PersonImportResult r = transferFile(workbook(SheetRows{
+            header(), personRow(QStringLiteral("7777777777")), personRow(QStringLiteral("8888888888"))}));
+        other.join();
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.duplicateIds, QStringList{QStringLiteral("7777777777")});
+        QCOMPARE(nationalIdsAbove(before), QStringList{QStringLiteral("8888888888")});
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM person WHERE national_id = '7777777777'"))
+                     .toInt(),
+                 1);
+    }
+
     void deactivationListKeepsTheActivationList()
     {
         Db::exec(QStringLiteral("INSERT INTO Person_National_temp (NationalCode, Active) VALUES "
@@ -605,8 +734,18 @@ private slots:
         Prompt::clearShown();
         child<QPushButton>(&window, QStringLiteral("BitBtn1"))->click();
         QCOMPARE(Prompt::shown(), QStringList{PersonImport::countMessage(4, 1, 2)});
-        QCOMPARE(duplicates->count(), 1);
-        QCOMPARE(duplicates->item(0)->text(), QStringLiteral("##1111111111##2222222222"));
+        // One refused number per line, under the list's heading.
+        QCOMPARE(duplicates->count(), 2);
+        QCOMPARE(duplicates->item(0)->text(), QStringLiteral("1111111111"));
+        QCOMPARE(duplicates->item(1)->text(), QStringLiteral("2222222222"));
+        for (const auto& [heading, list] :
+             {std::pair{"L_ExcelTable", sheets}, std::pair{"L_ExcelField", fields},
+              std::pair{"L_NaNODuplicate", duplicates}}) {
+            auto* label = child<QLabel>(&window, QLatin1String(heading));
+            QVERIFY(label->isVisible());
+            QVERIFY(!label->text().isEmpty());
+            QCOMPARE(label->buddy(), list);
+        }
         QCOMPARE(sheets->count(), 0);
         QCOMPARE(fields->count(), 0);
 
@@ -644,20 +783,44 @@ private slots:
     }
 
     // A bad cell: the fault with its row and column, then the counts of what was stored.
-    void windowReportsBadCell()
+    void windowReportsBadCells()
     {
-        const QString path =
-            workbook(SheetRows{header(), personRow(QStringLiteral("2222222222")),
-                               personRow(QStringLiteral("3333333333"), {}, {{6, QStringLiteral("زن")}})});
+        const qint64 before = NextCode::highest(Keys::Person);
+        const QString path = workbook(
+            SheetRows{header(), personRow(QStringLiteral("2222222222")),
+                      personRow(QStringLiteral("3333333333"), {}, {{6, QStringLiteral("زن")}}),
+                      personRow(QStringLiteral("4444444444"), {}, {{14, QStringLiteral("1404/13/01")}})});
         TFrmImportExcell window;
+        window.show();
         FileDialogs::queueAnswers({path});
         child<QPushButton>(&window, QStringLiteral("btnreadExl"))->click();
+        child<QListWidget>(&window, QStringLiteral("List_ExcelTable"))->setCurrentRow(0);
         Prompt::clearShown();
         child<QPushButton>(&window, QStringLiteral("btnSendToDB"))->click();
         const QStringList shown = Prompt::shown();
-        QCOMPARE(shown.size(), 2);
-        QVERIFY2(shown[0].contains(QStringLiteral("row 3, column G (کد جنسیت)")), qPrintable(shown[0]));
-        QCOMPARE(shown[1], PersonImport::countMessage(2, 1, 0));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QStringLiteral("2 خانه نادرست")), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QStringLiteral("سطر 3، ستون G (کد جنسیت): «زن» عدد صحیح نیست")),
+                 qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QStringLiteral("سطر 4، ستون O (تاریخ شروع)")), qPrintable(shown[0]));
+        QVERIFY(nationalIdsAbove(before).isEmpty());
+        // The sheet stays listed for another try once the file is mended.
+        QCOMPARE(child<QListWidget>(&window, QStringLiteral("List_ExcelTable"))->count(), 1);
+        // ZZ_SHOT_DIR=/some/folder keeps a picture: the window with the message over it.
+        if (const QString folder = qEnvironmentVariable("ZZ_SHOT_DIR"); !folder.isEmpty()) {
+            window.resize(900, 520);
+            QMessageBox box(QMessageBox::Critical, window.windowTitle(), shown[0], QMessageBox::Ok, &window);
+            box.setLayoutDirection(Qt::RightToLeft);
+            box.show();
+            QTest::qWait(200);
+            QPixmap shot = window.grab();
+            const QPixmap message = box.grab();
+            QPainter painter(&shot);
+            painter.drawPixmap((shot.width() - message.width()) / 2, (shot.height() - message.height()) / 2,
+                               message);
+            painter.end();
+            QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("import-two-bad-cells.png"))));
+        }
     }
 
     // The cancel button stops a long transfer; stored batches stay.

@@ -706,6 +706,31 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_Search_St_Person"));
     }
 
+    // Entering the head search while the relation list shows the head makes
+    // the person its own head again, with the number typed since.
+    void enteringTheHeadSearchMakesAHeadItsOwnHead()
+    {
+        TPerson_F w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        auto* relation = child<QComboBox>(w, "DBLCB_name_relation");
+        choose(relation, 0);
+        QCOMPARE(relation->currentText(), QStringLiteral("سرپرست"));
+        typeInto(child<QLineEdit>(w, "DBE_national_id"), QStringLiteral("۰۰۷۱۲۳۴۵۶۷"));
+        QCOMPARE(w.dataModule().text(QStringLiteral("national_id")), QStringLiteral("0071234567"));
+        QVERIFY(child<QLineEdit>(w, "DBE_up_national_id")->text() != QStringLiteral("0071234567"));
+
+        auto* search = child<QLineEdit>(w, "E_Search_St_Person");
+        search->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
+        QCOMPARE(child<QLineEdit>(w, "DBE_up_national_id")->text(), QStringLiteral("0071234567"));
+        QCOMPARE(w.dataModule().text(QStringLiteral("up_national_id")), QStringLiteral("0071234567"));
+        QCOMPARE(w.dataModule().value(QStringLiteral("up_code_person")),
+                 w.dataModule().value(QStringLiteral("code_person")));
+    }
+
     void enterAroundTheWorkplace()
     {
         Db::exec(

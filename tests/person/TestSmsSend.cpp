@@ -41,10 +41,12 @@ private slots:
         TSMS_Send_F dialog(QStringLiteral("زهرا کریمی"), QStringLiteral("09121234567"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("L_Def_Name_Person"))->text(), QStringLiteral("زهرا کریمی"));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("L_Def_Name_Person"))->text(),
+                 QStringLiteral("زهرا کریمی"));
         QCOMPARE(QApplication::focusWidget(), dialog.findChild<QPlainTextEdit*>(QStringLiteral("M_MSG")));
         TSMS_Send_F unnamed{QString(), QString()};
-        QCOMPARE(unnamed.findChild<QLabel*>(QStringLiteral("L_Def_Name_Person"))->text(), QStringLiteral("..."));
+        QCOMPARE(unnamed.findChild<QLabel*>(QStringLiteral("L_Def_Name_Person"))->text(),
+                 QStringLiteral("..."));
     }
 
     void sendQueuesOneRowAndClearsTheMessage()
@@ -66,8 +68,9 @@ private slots:
         QCOMPARE(row.value(4).toInt(), 0);
         QCOMPARE(row.value(5).toInt(), 0);
         QCOMPARE(row.value(6).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
-        QCOMPARE(Prompt::lastShown(), QStringLiteral("سلام، جلسه فردا ساعت ۱۰ است\r\n\r\n To : 09121234567\r\n\r\n"
-                                                     "  is in send List "));
+        QCOMPARE(Prompt::lastShown(),
+                 QStringLiteral("سلام، جلسه فردا ساعت ۱۰ است\r\n\r\n To : 09121234567\r\n\r\n"
+                                "  is in send List "));
         QVERIFY(memo->toPlainText().isEmpty());
     }
 
@@ -75,8 +78,10 @@ private slots:
     {
         QTest::addColumn<QString>("numbers");
         QTest::addColumn<QString>("message");
-        QTest::newRow("ten characters") << "0912123456" << "hello";
-        QTest::newRow("blank message") << "09121234567" << "   ";
+        QTest::newRow("ten characters") << "0912123456"
+                                        << "hello";
+        QTest::newRow("blank message") << "09121234567"
+                                       << "   ";
     }
     void refusedWithoutANumberOrAMessage()
     {

@@ -44,8 +44,8 @@ inline void screenShot(const QString& name)
     if (folder.isEmpty())
         return;
     QTest::qWait(500);
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                 folder + QLatin1Char('/') + name});
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), folder + QLatin1Char('/') + name});
 }
 
 inline int pdfPages(const QString& path)

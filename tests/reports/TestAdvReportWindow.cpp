@@ -66,6 +66,11 @@ private slots:
                                 "VALUES (9004, ?, 'ت خراب', 1, 'FROM no_such_table')"),
                  {kGroup});
         detail(9004, 1, 1, QStringLiteral("x"), QStringLiteral("x"), 1, 0, 0);
+        // A statement report whose stored text writes.
+        Db::exec(QStringLiteral("INSERT INTO tbl_RPTS (RPT_ID, TOP_RPT_ID, RPT_TITLE, SOURCE_TYPE, LAST_SQL) "
+                                "VALUES (9005, ?, 'ث حذف', 2, 'DELETE FROM person RETURNING code_person')"),
+                 {kGroup});
+        detail(9005, 1, 1, QStringLiteral("code_person"), QStringLiteral("کد"), 1, 0, 0);
     }
 
     void init()
@@ -106,7 +111,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(m_window, "edtTopPRTID")->text(), QString::number(kGroup));
         auto* grid = child<QTableView>(m_window, "dbgRPTS");
         QAbstractItemModel* reports = grid->model();
-        QCOMPARE(reports->rowCount(), 4);
+        QCOMPARE(reports->rowCount(), 5);
         QCOMPARE(reports->index(0, 1).data().toString(), QStringLiteral("الف اعضا"));
         QCOMPARE(reports->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
         QCOMPARE(reports->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 121));
@@ -320,6 +325,29 @@ private slots:
         tick({0});
         QVERIFY(!m_window->RunReport());
         QVERIFY(Prompt::lastShown().contains(QStringLiteral("no_such_table")));
+        QCOMPARE(m_window->result()->rowCount(), rows);
+    }
+
+    // A stored statement runs in a read-only transaction: one that writes is
+    // refused by the server and changes nothing.
+    void storedStatementCannotWrite()
+    {
+        const int persons = Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toInt();
+        QVERIFY(persons > 0);
+        openReport(0);
+        tick({0});
+        QVERIFY(m_window->RunReport());
+        const int rows = m_window->result()->rowCount();
+        openReport(4);
+        tick({0});
+        QVERIFY(!m_window->RunReport());
+        QVERIFY2(Prompt::lastShown().contains(QStringLiteral("read-only transaction")),
+                 qPrintable(Prompt::lastShown()));
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toInt(), persons);
+        // The next report runs as before.
+        openReport(0);
+        tick({0});
+        QVERIFY(m_window->RunReport());
         QCOMPARE(m_window->result()->rowCount(), rows);
     }
 

@@ -43,6 +43,11 @@ int runAll(int argc, char** argv)
         passOn << arg;
     }
 
+    // A message shown while a transaction is open fails the running test.
+    Prompt::setRefusalHandler([](const QString& text) {
+        const QByteArray what = ("Prompt while a transaction is open: " + text).toUtf8();
+        QTest::qFail(what.constData(), __FILE__, __LINE__);
+    });
     int failedClasses = 0;
     for (const Entry& entry : registry()) {
         if (!only.isEmpty() && !only.contains(entry.name))
@@ -60,8 +65,8 @@ int runAll(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     return zz::test::runAll(argc, argv);

@@ -15,7 +15,7 @@ int runAll(int argc, char** argv);
 
 } // namespace zz::test
 
-#define ZZ_REGISTER_TEST(Class)                                                                             \
+#define ZZ_REGISTER_TEST(Class)                                                                              \
     namespace {                                                                                              \
     const bool zzRegistered_##Class = (zz::test::registerTest(#Class, [] { return new Class; }), true);      \
     }

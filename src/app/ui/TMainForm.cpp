@@ -16,6 +16,7 @@
 #include <SessionLookups.h>
 #include <SessionState.h>
 #include <Shell.h>
+#include <SlotGuard.h>
 #include <TMain_Setting_F.h>
 #include <TPassword_F.h>
 #include <TUsers_F.h>
@@ -86,7 +87,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     m_settings = new MainSettings(this);
     // Saving the main settings ends the program through the window's own
     // close, so that the logout row is written.
-    m_settings->setEndProgram([this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+    m_settings->setEndProgram(
+        [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -115,7 +117,8 @@ void TMainForm::buildTopPanel()
     auto* row = new QHBoxLayout(m_topPanel);
     row->setContentsMargins(8, 6, 8, 6);
 
-    auto* person = addButton(m_topPanel, row, "BB_Person", QStringLiteral("لیست اشخاص"), QStringLiteral("Person"));
+    auto* person =
+        addButton(m_topPanel, row, "BB_Person", QStringLiteral("لیست اشخاص"), QStringLiteral("Person"));
     auto* claims = addButton(m_topPanel, row, "BB_Sup_Ins", QStringLiteral("خدمات تکمیل درمان"), QString());
     auto* reports = addButton(m_topPanel, row, "BitBtn1", QStringLiteral("گزارشگیری پویا"), QString());
     auto* import = addButton(m_topPanel, row, "btnImportExecl", QStringLiteral("دریافت اطلاعات"), QString());
@@ -134,16 +137,20 @@ void TMainForm::buildTopPanel()
     for (const char* name : {"BitBtn2", "BitBtn3"})
         addButton(m_topPanel, row, name, QString(), QStringLiteral("Refresh Tables"))->setVisible(false);
 
-    connect(person, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TPerson_F")); });
-    connect(claims, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TSup_Ins_F")); });
-    connect(reports, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TfrmAdvReport")); });
-    connect(import, &QPushButton::clicked, this, [] { ShowModuleWindow(QStringLiteral("TFrmImportExcell")); });
-    connect(refresh, &QPushButton::clicked, this, &TMainForm::RefreshLookups);
-    connect(m_actions, &QComboBox::activated, this, [this](int row) {
-        const int code = m_settings->actionValue(row, QStringLiteral("code_action")).toInt();
-        m_settings->setCodeAction(code);
-        RunAction(code);
-    });
+    connect(person, &QPushButton::clicked, this,
+            guarded([] { ShowModuleWindow(QStringLiteral("TPerson_F")); }));
+    connect(claims, &QPushButton::clicked, this,
+            guarded([] { ShowModuleWindow(QStringLiteral("TSup_Ins_F")); }));
+    connect(reports, &QPushButton::clicked, this,
+            guarded([] { ShowModuleWindow(QStringLiteral("TfrmAdvReport")); }));
+    connect(import, &QPushButton::clicked, this,
+            guarded([] { ShowModuleWindow(QStringLiteral("TFrmImportExcell")); }));
+    connect(refresh, &QPushButton::clicked, this, guarded(this, &TMainForm::RefreshLookups));
+    connect(m_actions, &QComboBox::activated, this, guarded([this](int row) {
+                const int code = m_settings->actionValue(row, QStringLiteral("code_action")).toInt();
+                m_settings->setCodeAction(code);
+                RunAction(code);
+            }));
 }
 
 void TMainForm::registerShellWindows()
@@ -159,7 +166,8 @@ void TMainForm::registerShellWindows()
     ModuleRegistry::add({QStringLiteral("TMain_Setting_F"), WindowKind::Modal,
                          [this](QWidget* parent) { return new TMain_Setting_F(*m_settings, parent); },
                          administratorsOnly});
-    ModuleRegistry::add({QStringLiteral("Tlog_users_table_event_F"), WindowKind::Modal,
+    ModuleRegistry::add({QStringLiteral("Tlog_users_table_event_F"),
+                         WindowKind::Modal,
                          [](QWidget* parent) { return new Tlog_users_table_event_F(parent); },
                          {},
                          true});
@@ -173,13 +181,14 @@ void TMainForm::buildPopupMenu()
     debug->setObjectName(QStringLiteral("bebuge1"));
     debug->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_0));
     debug->setShortcutContext(Qt::ApplicationShortcut);
-    connect(debug, &QAction::triggered, this, &TMainForm::ToggleDebugMode);
+    connect(debug, &QAction::triggered, this, guarded(this, &TMainForm::ToggleDebugMode));
 
     auto* log = m_popup->addAction(QStringLiteral("log_users_table_event"));
     log->setObjectName(QStringLiteral("loguserstableevent1"));
     log->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
     log->setShortcutContext(Qt::ApplicationShortcut);
-    connect(log, &QAction::triggered, this, [] { ShowModuleWindow(QStringLiteral("Tlog_users_table_event_F")); });
+    connect(log, &QAction::triggered, this,
+            guarded([] { ShowModuleWindow(QStringLiteral("Tlog_users_table_event_F")); }));
 
     // The shortcuts work anywhere in the main window.
     addAction(debug);
@@ -189,12 +198,12 @@ void TMainForm::buildPopupMenu()
     for (QWidget* owner : owners) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(owner, &QWidget::customContextMenuRequested, this,
-                [this, owner](const QPoint& at) { m_popup->popup(owner->mapToGlobal(at)); });
+                guarded([this, owner](const QPoint& at) { m_popup->popup(owner->mapToGlobal(at)); }));
     }
     for (QPushButton* button : m_topPanel->findChildren<QPushButton*>()) {
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(button, &QWidget::customContextMenuRequested, this,
-                [this, button](const QPoint& at) { m_popup->popup(button->mapToGlobal(at)); });
+                guarded([this, button](const QPoint& at) { m_popup->popup(button->mapToGlobal(at)); }));
     }
 }
 
@@ -271,8 +280,8 @@ void TMainForm::updateTitle()
 {
     const SessionState& s = session();
     const QString gap = QStringLiteral("    ");
-    setWindowTitle(QStringLiteral(" Sql : ") + s.ServerName + gap + QStringLiteral("Data : ") + s.DatabaseName + gap +
-                   s.TodayDate + gap + s.UserName + gap + QString::number(s.UserCode));
+    setWindowTitle(QStringLiteral(" Sql : ") + s.ServerName + gap + QStringLiteral("Data : ") +
+                   s.DatabaseName + gap + s.TodayDate + gap + s.UserName + gap + QString::number(s.UserCode));
 }
 
 void TMainForm::readMainSettings()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -11,7 +12,7 @@ WallpaperArea::WallpaperArea(QWidget* parent) : QMdiArea(parent)
     setBackground(QColor(0x3b, 0x2f, 0x4a));
     m_timer.setObjectName(QStringLiteral("Timer_Wallpaper"));
     m_timer.setInterval(kRotationMs);
-    connect(&m_timer, &QTimer::timeout, this, &WallpaperArea::showNextPicture);
+    connect(&m_timer, &QTimer::timeout, this, guarded(this, &WallpaperArea::showNextPicture));
 }
 
 bool WallpaperArea::loadPicture(const QString& path)

@@ -21,6 +21,8 @@ const KeyInfo& info(AppSettings::Key key)
 {
     static const KeyInfo keys[AppSettings::KeyCount] = {
         {"Login/DefaultPassword", QStringLiteral("a")},
+        {"Reports/StatementTimeoutSeconds", 300},
+        {"Database/ApplicationRole", QStringLiteral("zuzuduzar_app")},
     };
     Q_ASSERT(key >= 0 && key < AppSettings::KeyCount);
     return keys[key];

@@ -21,6 +21,12 @@ public:
         // every account added in the users window. The login's "wrong user"
         // message names it, so it is public knowledge, not a secret.
         DefaultPassword,
+        // The longest a report statement may run, in seconds (0: no limit).
+        ReportStatementTimeout,
+        // The database role the program works as on the local server "."; the
+        // operating-system user creates it and logs in as it by peer
+        // authentication. It owns the schema but is not a superuser.
+        ApplicationRole,
 
         KeyCount // not a key
     };

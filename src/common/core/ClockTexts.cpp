@@ -1,6 +1,7 @@
 #include "ClockTexts.h"
 
 #include "Clock.h"
+#include "PersianDate.h"
 
 namespace zz {
 
@@ -14,6 +15,14 @@ QDateTime orNow(const QDateTime& moment)
 QString currentTimeText(const QDateTime& moment)
 {
     return orNow(moment).toString(QStringLiteral("HH:mm"));
+}
+
+QString persianDateTimeText(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return {};
+    return persianDateText(moment.date()) + QLatin1Char(' ') +
+           moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString currentGregorianDateText(const QDateTime& moment)

@@ -36,7 +36,8 @@ QSqlDatabase openConnection(const QString& name, const DbTarget& target)
     }
     // Every session speaks the same dialect: plain strings, ISO dates.
     QSqlQuery setup(db);
-    setup.exec(QStringLiteral("SET standard_conforming_strings = on; SET DateStyle = ISO, YMD; SET client_min_messages = warning"));
+    setup.exec(QStringLiteral(
+        "SET standard_conforming_strings = on; SET DateStyle = ISO, YMD; SET client_min_messages = warning"));
     return db;
 }
 
@@ -133,6 +134,26 @@ void execScript(QSqlDatabase db, const QString& sqlText)
         throw errorOf(query, sqlText);
 }
 
+namespace {
+// Per thread: a message box belongs to the thread that runs it.
+thread_local int t_openTransactions = 0;
+} // namespace
+
+int openTransactions()
+{
+    return t_openTransactions;
+}
+
+void transactionOpened()
+{
+    ++t_openTransactions;
+}
+
+void transactionEnded()
+{
+    --t_openTransactions;
+}
+
 DbError errorOf(const QSqlQuery& query, const QString& statement)
 {
     const QSqlError e = query.lastError();
@@ -159,12 +180,15 @@ Transaction::Transaction(QSqlDatabase db) : m_db(db)
 {
     if (!m_db.transaction())
         throw Db::errorOf(m_db);
+    Db::transactionOpened();
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (!m_done) {
         m_db.rollback();
+        Db::transactionEnded();
+    }
 }
 
 void Transaction::commit()
@@ -172,6 +196,7 @@ void Transaction::commit()
     if (!m_db.commit())
         throw Db::errorOf(m_db);
     m_done = true;
+    Db::transactionEnded();
 }
 
 } // namespace zz

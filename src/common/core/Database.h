@@ -51,6 +51,10 @@ QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& params 
 // Used for migrations and for script files that an operator chooses to run.
 void execScript(QSqlDatabase db, const QString& sqlText);
 
+// The number of Transaction objects open now on this thread (any connection). Prompt refuses to show anything
+// while it is not 0: a message box runs a nested event loop while the transaction holds its locks.
+int openTransactions();
+
 // Turns the last error of a query or connection into a DbError.
 DbError errorOf(const QSqlQuery& query, const QString& statement = {});
 DbError errorOf(const QSqlDatabase& db);
@@ -58,6 +62,7 @@ DbError errorOf(const QSqlDatabase& db);
 } // namespace Db
 
 // A transaction on a connection: rolled back unless commit() was called.
+// Decide inside it, end it, then tell the user (no Prompt while it is open).
 class Transaction
 {
 public:

@@ -18,9 +18,22 @@ public:
     // The folder of the cluster (ZZ_EMBEDDED_PGDATA overrides it).
     static QString dataFolder();
 
-    // Creates and starts the instance as needed and makes sure the database
-    // exists. Returns where to connect; throws DbError with a readable text.
+    // Creates and starts the instance as needed and makes sure the application
+    // role exists (created by the operating-system user, the cluster's
+    // superuser, which is used for nothing else). An existing database is
+    // handed over to that role. Returns where to connect as the role (peer
+    // log-on through a user map); does not create the database. Throws DbError
+    // with a readable text, also for a database name that is not a plain identifier.
     static DbTarget ensureRunning(const QString& database);
+
+    static bool databaseExists(const QString& database);
+    // True when the instance holds no database but its own (a new machine).
+    static bool holdsNoDatabase();
+    // Creates an empty database owned by the application role.
+    static void createDatabase(const QString& database);
+
+    // The role of daily work: owns the schema, no superuser (AppSettings::ApplicationRole).
+    static QString applicationRole();
 
     // Stops the instance (maintenance and tests; the program leaves it running).
     static void stop();

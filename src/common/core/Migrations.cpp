@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace zz {
 
@@ -37,10 +38,34 @@ int Migrations::versionOf(const QString& fileName)
 
 int Migrations::currentVersion(QSqlDatabase db)
 {
-    const QVariant exists = Db::scalar(db, QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL"));
+    const QVariant exists =
+        Db::scalar(db, QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL"));
     if (!exists.toBool())
         return 0;
     return Db::scalar(db, QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_version")).toInt();
+}
+
+QSet<int> Migrations::appliedVersions(QSqlDatabase db)
+{
+    QSet<int> versions;
+    const QVariant exists =
+        Db::scalar(db, QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL"));
+    if (!exists.toBool())
+        return versions;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT version FROM schema_version"));
+    while (q.next())
+        versions.insert(q.value(0).toInt());
+    return versions;
+}
+
+QStringList Migrations::missing(QSqlDatabase db) const
+{
+    const QSet<int> applied = appliedVersions(db);
+    QStringList result;
+    for (const QString& name : files())
+        if (!applied.contains(versionOf(name)))
+            result << name;
+    return result;
 }
 
 QStringList Migrations::apply(QSqlDatabase db) const
@@ -49,6 +74,11 @@ QStringList Migrations::apply(QSqlDatabase db) const
     if (all.isEmpty())
         throw DbError(QStringLiteral("No migration files were found in %1").arg(m_folder));
 
+    // Checked first without a lock or a write, so that a role with data rights
+    // only can work on a schema that is up to date.
+    if (missing(db).isEmpty())
+        return {};
+
     Db::exec(db, QStringLiteral("SELECT pg_advisory_lock(?)"), {kMigrationLock});
     QStringList applied;
     try {
@@ -56,11 +86,11 @@ QStringList Migrations::apply(QSqlDatabase db) const
                                           " version integer PRIMARY KEY,"
                                           " name text NOT NULL,"
                                           " applied_at timestamptz NOT NULL DEFAULT now())"));
-        const int current = currentVersion(db);
-        for (const QString& name : all) {
+        // Read again under the lock: another workstation may have applied some.
+        // Every version not recorded runs, also one below the highest recorded
+        // (files of different modules are numbered apart and may land later).
+        for (const QString& name : missing(db)) {
             const int version = versionOf(name);
-            if (version <= current)
-                continue;
             QFile file(QDir(m_folder).filePath(name));
             if (!file.open(QIODevice::ReadOnly))
                 throw DbError(QStringLiteral("Cannot read the migration file %1").arg(file.fileName()));

@@ -19,7 +19,8 @@ QString PersonNames::name(qint64 codePerson)
     if (it != names.constEnd())
         return *it;
     const QString found =
-        Db::scalar(QStringLiteral("SELECT name_person FROM person WHERE code_person = ?"), {codePerson}).toString();
+        Db::scalar(QStringLiteral("SELECT name_person FROM person WHERE code_person = ?"), {codePerson})
+            .toString();
     names.insert(codePerson, found);
     return found;
 }

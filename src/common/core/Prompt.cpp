@@ -1,5 +1,7 @@
 #include "Prompt.h"
 
+#include "Database.h"
+
 #include <QDebug>
 #include <deque>
 
@@ -9,6 +11,7 @@ namespace {
 struct PromptState
 {
     Prompt::Handler handler;
+    Prompt::RefusalHandler refusal;
     bool scripted = false;
     std::deque<bool> answers;
     QStringList shown;
@@ -41,9 +44,26 @@ void Prompt::setHandler(Handler handler)
     state().handler = std::move(handler);
 }
 
+void Prompt::setRefusalHandler(RefusalHandler handler)
+{
+    state().refusal = std::move(handler);
+}
+
+Prompt::RefusalHandler Prompt::refusalHandler()
+{
+    return state().refusal;
+}
+
 bool Prompt::show(PromptKind kind, const QString& text)
 {
     auto& s = state();
+    if (Db::openTransactions() > 0) {
+        if (s.refusal)
+            s.refusal(text);
+        else
+            qCritical().noquote() << "A message was not shown because a transaction is open:" << text;
+        return false;
+    }
     if (s.scripted) {
         s.shown << text;
         if (kind != PromptKind::Question)

@@ -28,6 +28,14 @@ public:
 
     static void setHandler(Handler handler);
 
+    // Nothing is shown while a Transaction is open (a modal box would run a
+    // nested event loop with the transaction's locks held): the text goes to
+    // the refusal handler instead, a question counts as No. Tests install a
+    // handler that fails the running test; without one the text is logged.
+    using RefusalHandler = std::function<void(const QString&)>;
+    static void setRefusalHandler(RefusalHandler handler);
+    static RefusalHandler refusalHandler();
+
     // --- test hooks ---
     // In scripted mode nothing is shown: texts are recorded and questions take
     // the queued answers in order (No when the queue is empty).

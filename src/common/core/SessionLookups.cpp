@@ -23,8 +23,11 @@ void open(QSqlQueryModel& model, const QString& sql, const QVariantList& params 
 int findClass(const QSqlQueryModel& classes, const QString& name)
 {
     for (int row = 0; row < classes.rowCount(); ++row)
-        if (classes.record(row).value(QStringLiteral("name_class")).toString().trimmed().compare(
-                name, Qt::CaseInsensitive) == 0)
+        if (classes.record(row)
+                .value(QStringLiteral("name_class"))
+                .toString()
+                .trimmed()
+                .compare(name, Qt::CaseInsensitive) == 0)
             return row;
     return -1;
 }

@@ -11,7 +11,10 @@ namespace zz {
 class Shell
 {
 public:
+    // Opens the folder in the file browser; when none can be opened, a message
+    // names the folder (noFileBrowserText).
     static void openFolder(const QString& path);
+    static QString noFileBrowserText(const QString& folder);
     // Starts a program detached; false when it could not be started.
     static bool startProgram(const QString& program, const QStringList& arguments = {});
 
@@ -20,6 +23,8 @@ public:
     static void stopRecording();
     static QStringList openedFolders();
     static QStringList startedPrograms();
+    // The program that opens a folder ("xdg-open").
+    static void setFolderOpener(const QString& program);
 };
 
 } // namespace zz

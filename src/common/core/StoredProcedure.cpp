@@ -64,8 +64,9 @@ int RunStoredProcedure(StoredProcedure& procedure, const QString& procName, cons
     if (procedure.hasStatusRow() && procedure.statusResult() < 1) {
         const QSqlRecord row = procedure.model()->record(0);
         const QString eol = QStringLiteral("\n\r");
-        Prompt::info(QStringLiteral("s_result=") + row.value(0).toString() + eol + QStringLiteral("s_message=") +
-                     row.value(1).toString() + eol + QStringLiteral("s_param=") + row.value(2).toString() + eol);
+        Prompt::info(QStringLiteral("s_result=") + row.value(0).toString() + eol +
+                     QStringLiteral("s_message=") + row.value(1).toString() + eol +
+                     QStringLiteral("s_param=") + row.value(2).toString() + eol);
     }
     return rows;
 }

@@ -14,7 +14,8 @@ public:
 
     // Runs procName(operation, params, userCode) and returns the number of rows.
     // procName must be a name from the program's code (checked).
-    int run(const QString& procName, const QString& operation, const QString& userCode, const QString& params);
+    int run(const QString& procName, const QString& operation, const QString& userCode,
+            const QString& params);
 
     QSqlQueryModel* model() { return &m_model; }
 

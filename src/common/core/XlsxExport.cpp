@@ -103,6 +103,9 @@ public:
             return;
         m_sheet =
             workbook_add_worksheet(m_book, layout == XlsxLayout::ListOfData ? kListOfDataSheet : nullptr);
+        // Persian data: the sheet reads right to left, column A at the right.
+        if (m_sheet)
+            worksheet_right_to_left(m_sheet);
         if (layout == XlsxLayout::ListOfData) {
             m_format = workbook_add_format(m_book);
             format_set_num_format(m_format, "@");

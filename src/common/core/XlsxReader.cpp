@@ -761,6 +761,7 @@ struct XlsxReader::Impl
         }
 
         QString text;
+        bool number = false;
         if (type == QLatin1String("s")) {
             if (value.trimmed().isEmpty()) {
                 text.clear();
@@ -785,11 +786,15 @@ struct XlsxReader::Impl
             text = value.trimmed();
         } else {
             text = value.trimmed().isEmpty() ? QString() : xlsxPlainNumber(value);
+            number = !text.isEmpty();
         }
 
-        if (row.cells.size() <= column)
+        if (row.cells.size() <= column) {
             row.cells.resize(column + 1);
+            row.numbers.resize(column + 1);
+        }
         row.cells[column] = text;
+        row.numbers[column] = number;
         return true;
     }
 
@@ -797,6 +802,7 @@ struct XlsxReader::Impl
     {
         row.number = 0;
         row.cells.clear();
+        row.numbers.clear();
         if (sheetDone || !xml)
             return false;
         QXmlStreamReader::TokenType token;

@@ -29,13 +29,16 @@ struct XlsxReadLimits
 // One row of a sheet as it is read.
 struct XlsxRow
 {
-    qint64 number = 0; // the sheet's row number, from 1
-    QStringList cells; // cell texts by column (0 = column A); missing cells are empty
+    qint64 number = 0;   // the sheet's row number, from 1
+    QStringList cells;   // cell texts by column (0 = column A); missing cells are empty
+    QList<bool> numbers; // by column: true where the cell is a number cell (not text)
 
     QString cell(int column) const
     {
         return column >= 0 && column < cells.size() ? cells.at(column) : QString();
     }
+    // True when the cell holds a number (such a cell has lost any leading zeros).
+    bool isNumber(int column) const { return column >= 0 && column < numbers.size() && numbers.at(column); }
 };
 
 // Reads .xlsx workbooks: the sheet names in workbook order and the rows of a

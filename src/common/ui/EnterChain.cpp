@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -36,10 +37,10 @@ EnterChain::Field& EnterChain::fieldFor(QWidget* widget)
     // edit ever hold the focus itself, its events lead to the same field.
     for (QLineEdit* inner : widget->findChildren<QLineEdit*>())
         inner->installEventFilter(this);
-    connect(widget, &QObject::destroyed, this, [this, widget] {
-        m_fields.remove(widget);
-        m_sequence.removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
-    });
+    connect(widget, &QObject::destroyed, this, guarded([this, widget] {
+                m_fields.remove(widget);
+                m_sequence.removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
+            }));
     return f;
 }
 

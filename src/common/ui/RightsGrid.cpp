@@ -4,6 +4,7 @@
 
 #include <Database.h>
 #include <ModuleTables.h>
+#include <SlotGuard.h>
 
 #include <QAbstractProxyModel>
 #include <QSqlQueryModel>
@@ -20,7 +21,7 @@ RightsGrid::RightsGrid(QTableView* grid, const QString& module)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setItemDelegate(new RightsFlagDelegate(this, grid));
     connect(grid, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { toggle(index); });
+            guarded([this](const QModelIndex& index) { toggle(index); }));
 }
 
 bool RightsGrid::isFlagColumn(int column) const
@@ -33,11 +34,11 @@ bool RightsGrid::isFlagColumn(int column) const
             if (m_columnsOf != nullptr)
                 disconnect(m_columnsOf, nullptr, this, nullptr);
             const auto dirty = [this] { m_columnsDirty = true; };
-            connect(model, &QAbstractItemModel::modelReset, this, dirty);
-            connect(model, &QAbstractItemModel::columnsInserted, this, dirty);
-            connect(model, &QAbstractItemModel::columnsRemoved, this, dirty);
-            connect(model, &QAbstractItemModel::columnsMoved, this, dirty);
-            connect(model, &QAbstractItemModel::layoutChanged, this, dirty);
+            connect(model, &QAbstractItemModel::modelReset, this, guarded(dirty));
+            connect(model, &QAbstractItemModel::columnsInserted, this, guarded(dirty));
+            connect(model, &QAbstractItemModel::columnsRemoved, this, guarded(dirty));
+            connect(model, &QAbstractItemModel::columnsMoved, this, guarded(dirty));
+            connect(model, &QAbstractItemModel::layoutChanged, this, guarded(dirty));
         }
         m_columnsOf = model;
         m_columnCount = model->columnCount();

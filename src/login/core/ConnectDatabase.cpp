@@ -14,6 +14,13 @@ DbTarget ResolveServer(const QString& serverName, bool windowsLogon, const QStri
     const QString server = serverName.trimmed();
     if (server == QLatin1String(".")) {
         target = EmbeddedServer::ensureRunning(databaseName);
+        if (!EmbeddedServer::databaseExists(databaseName)) {
+            // A new machine gets its database without a question; next to an
+            // existing database a new name is most likely mistyped.
+            if (!EmbeddedServer::holdsNoDatabase() && !Prompt::ask(NewLocalDatabaseQuestion(databaseName)))
+                throw LocalDatabaseDeclined(databaseName);
+            EmbeddedServer::createDatabase(databaseName);
+        }
     } else {
         target.host = server;
         target.port = 5432;
@@ -36,12 +43,23 @@ DbTarget ResolveServer(const QString& serverName, bool windowsLogon, const QStri
     return target;
 }
 
+QString NewLocalDatabaseQuestion(const QString& databaseName)
+{
+    return QStringLiteral("پایگاه داده ") + databaseName +
+           QStringLiteral(" روی این کامپیوتر وجود ندارد: یک پایگاه داده خالی تازه ساخته شود؟");
+}
+
 bool ConnectDatabase(const QString& serverName, bool windowsLogon, const QString& userName,
                      const QString& databaseName, const QString& password)
 {
     Db::closeShared();
     // A local server that cannot be created or started is reported as it is.
-    const DbTarget target = ResolveServer(serverName, windowsLogon, userName, databaseName, password);
+    DbTarget target;
+    try {
+        target = ResolveServer(serverName, windowsLogon, userName, databaseName, password);
+    } catch (const LocalDatabaseDeclined&) {
+        return false;
+    }
     if (windowsLogon) {
         try {
             Db::openShared(target);

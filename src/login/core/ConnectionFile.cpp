@@ -69,12 +69,10 @@ bool parse(const QString& text, ConnectionSettings* settings, QString* error)
 
 QString format(const ConnectionSettings& s)
 {
-    const QStringList lines{s.serverName.trimmed(),
-                            s.windowsLogon ? QStringLiteral("-1") : QStringLiteral("0"),
-                            s.sqlUserName.trimmed(),
-                            ScrambleText(s.sqlPassword.trimmed(), kScramble),
-                            s.lanName.trimmed(),
-                            s.databaseName.trimmed()};
+    const QStringList lines{
+        s.serverName.trimmed(),  s.windowsLogon ? QStringLiteral("-1") : QStringLiteral("0"),
+        s.sqlUserName.trimmed(), ScrambleText(s.sqlPassword.trimmed(), kScramble),
+        s.lanName.trimmed(),     s.databaseName.trimmed()};
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -112,7 +110,8 @@ bool ReadConnectionFile()
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        Prompt::error(QStringLiteral(" Cannot read ") + filePath + QStringLiteral(" : ") + file.errorString());
+        Prompt::error(QStringLiteral(" Cannot read ") + filePath + QStringLiteral(" : ") +
+                      file.errorString());
         return false;
     }
     ConnectionSettings settings;

@@ -7,7 +7,7 @@ namespace zz {
 // The six lines of Config/Set_Contact.ini.
 struct ConnectionSettings
 {
-    QString serverName;   // "." is the program's own local server; else host or host:port
+    QString serverName;       // "." is the program's own local server; else host or host:port
     bool windowsLogon = true; // log in as the operating-system user
     QString sqlUserName;
     QString sqlPassword; // plain

@@ -1,15 +1,16 @@
 #include "LoginService.h"
 
+#include <PersianInput.h>
+
 #include "ConnectDatabase.h"
 #include "PasswordHash.h"
 
 #include <AppSettings.h>
 #include <Clock.h>
 #include <Database.h>
+#include <PersianInput.h>
 #include <Prompt.h>
 #include <SessionState.h>
-
-#include <QLocale>
 
 namespace zz {
 
@@ -108,9 +109,12 @@ bool CheckUser(const QString& userName, const QString& password)
         bool admin;
     };
     QList<Match> matches;
+    // The name as typed on a Persian or an Arabic keyboard, with Persian or
+    // ASCII digits, finds the same account.
     QSqlQuery users = Db::exec(QStringLiteral("SELECT code_person, username, password, ab_admin FROM users "
-                                              "WHERE lower(username) = lower(?) ORDER BY code_person"),
-                               {userName});
+                                              "WHERE lower(zz_digits(zz_letters(username))) = lower(?) "
+                                              "ORDER BY code_person"),
+                               {PersianInput::searchText(userName)});
     bool anyRow = false;
     while (users.next()) {
         anyRow = true;
@@ -140,6 +144,26 @@ bool CheckUser(const QString& userName, const QString& password)
     return true;
 }
 
+bool IsAdministratorLogin(const QString& userName, const QString& password)
+{
+    QSqlQuery users = Db::exec(QStringLiteral("SELECT password, ab_admin FROM users "
+                                              "WHERE lower(username) = lower(?) ORDER BY code_person"),
+                               {userName});
+    int matches = 0;
+    bool admin = false;
+    bool anyRow = false;
+    while (users.next()) {
+        anyRow = true;
+        if (PasswordHash::verify(users.value(0).toString(), password)) {
+            ++matches;
+            admin = users.value(1).toInt() == 1;
+        }
+    }
+    if (!anyRow)
+        PasswordHash::verify(decoyHash(), password);
+    return matches == 1 && admin;
+}
+
 bool CheckPasswordComplexity(const QString& password)
 {
     QSqlQuery setting = Db::exec(QStringLiteral("SELECT complexity_password FROM main_setting"));
@@ -166,22 +190,12 @@ bool SetUserPassword(int codePerson, const QString& newPassword)
     return update.numRowsAffected() == 1;
 }
 
-QString LoginTimeText(const QDateTime& moment)
-{
-    // The system's formats, written with Latin digits as the log has always held.
-    const QLocale system = QLocale::system();
-    const QLocale latin = QLocale::c();
-    const QString format =
-        system.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + system.timeFormat(QLocale::LongFormat);
-    return latin.toString(moment, format).left(19);
-}
-
 bool WriteLoginLog(int userCode, int login)
 {
-    QSqlQuery insert = Db::exec(
-        QStringLiteral("INSERT INTO log_users_login (code_person, stime, login, sys_name, "
-                       "sys_ip) VALUES (?, ?, ?, ?, ?)"),
-        {userCode, LoginTimeText(Clock::now()), login, QStringLiteral("sys_name"), QStringLiteral("sys_ip")});
+    QSqlQuery insert =
+        Db::exec(QStringLiteral("INSERT INTO log_users_login (code_person, stime, login, sys_name, "
+                                "sys_ip) VALUES (?, ?, ?, ?, ?)"),
+                 {userCode, Clock::now(), login, QStringLiteral("sys_name"), QStringLiteral("sys_ip")});
     if (insert.numRowsAffected() < 1) {
         Prompt::info(LoginTexts::LoginLogFailed);
         return false;

@@ -50,6 +50,11 @@ QString DefaultCredentialsMessage();
 // password is empty (NULL or ""). Returns the number of accounts changed.
 int ApplyDefaultPassword();
 
+// True when, on the open connection, exactly one account matches the name and
+// password and that account is an administrator (ab_admin). Changes nothing in
+// the session; used to authorise maintenance such as running a script file.
+bool IsAdministratorLogin(const QString& userName, const QString& password);
+
 // True when the password may be used under the main settings' length rule
 // (complexity_password: at least 8 characters). Shows the reason on refusal.
 bool CheckPasswordComplexity(const QString& password);
@@ -64,9 +69,5 @@ bool WriteLoginLog(int userCode, int login);
 // The logout row of the program's end: written only when a user is logged in,
 // so a program that ends from the login window writes none.
 bool WriteLogoutLog();
-
-// The time text of a log_users_login row: the system's short date and long
-// time formats (with Latin digits), a blank between them, cut to 19 characters.
-QString LoginTimeText(const QDateTime& moment);
 
 } // namespace zz

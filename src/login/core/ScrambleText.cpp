@@ -35,7 +35,7 @@ QString ScrambleText(const QString& text, int mode)
     for (qsizetype i = 0; i < codePoints.size(); ++i) {
         char32_t c = codePoints.at(i);
         if (c >= kSurrogateFirst && c < kSurrogateFirst + kSurrogateCount)
-            c = 0xFFFD; // a lone surrogate is not a character
+            c = 0xFFFD;                                               // a lone surrogate is not a character
         const char32_t shift = (i % 2 == 0) ? kOddShift : kEvenShift; // position i + 1
         const char32_t index = toIndex(c);
         const char32_t moved = mode == kScramble ? (index + shift) % kScalarCount

@@ -2,6 +2,7 @@
 
 #include <LoginService.h>
 #include <Prompt.h>
+#include <SlotGuard.h>
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -38,8 +39,8 @@ TF_Change_Password::TF_Change_Password(QWidget* parent) : QDialog(parent)
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("BB_Cancel"));
     cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TF_Change_Password::BB_OkClick);
-    connect(cancel, &QPushButton::clicked, this, &TF_Change_Password::BB_CancelClick);
+    connect(ok, &QPushButton::clicked, this, guarded(this, &TF_Change_Password::BB_OkClick));
+    connect(cancel, &QPushButton::clicked, this, guarded(this, &TF_Change_Password::BB_CancelClick));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("رمز عبور جدید"), m_first);

@@ -1,14 +1,19 @@
 #include "TF_Config_Server.h"
 
+#include "TF_Script_Password.h"
+
 #include <ConnectDatabase.h>
 #include <ConnectionFile.h>
 #include <Database.h>
 #include <FileDialogs.h>
+#include <LoginService.h>
 #include <Prompt.h>
 #include <SessionState.h>
 #include <Shell.h>
+#include <SlotGuard.h>
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFormLayout>
@@ -111,12 +116,13 @@ TF_Config_Server::TF_Config_Server(QWidget* parent) : QDialog(parent)
     m_windowsAuth->setChecked(true);
     m_userPass->setEnabled(false);
 
-    connect(m_windowsAuth, &QRadioButton::clicked, this, &TF_Config_Server::logonChoiceChanged);
-    connect(m_sqlAuth, &QRadioButton::clicked, this, &TF_Config_Server::logonChoiceChanged);
-    connect(test, &QPushButton::clicked, this, &TF_Config_Server::TestConnection);
-    connect(create, &QPushButton::clicked, this, &TF_Config_Server::CreateDatabase);
-    connect(script, &QPushButton::clicked, this, &TF_Config_Server::RunScriptFromFile);
-    connect(lanTest, &QPushButton::clicked, this, &TF_Config_Server::LanTest);
+    connect(m_windowsAuth, &QRadioButton::clicked, this,
+            guarded(this, &TF_Config_Server::logonChoiceChanged));
+    connect(m_sqlAuth, &QRadioButton::clicked, this, guarded(this, &TF_Config_Server::logonChoiceChanged));
+    connect(test, &QPushButton::clicked, this, guarded(this, &TF_Config_Server::TestConnection));
+    connect(create, &QPushButton::clicked, this, guarded(this, &TF_Config_Server::CreateDatabase));
+    connect(script, &QPushButton::clicked, this, guarded(this, &TF_Config_Server::RunScriptFromFile));
+    connect(lanTest, &QPushButton::clicked, this, guarded(this, &TF_Config_Server::LanTest));
 
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -168,7 +174,8 @@ void TF_Config_Server::TestConnection()
     settings.databaseName = m_database->text().trimmed();
     QString error;
     if (!ConnectionFile::write(settings, &error)) {
-        Prompt::error(QStringLiteral(" Cannot save ") + ConnectionFile::path() + QStringLiteral(" : ") + error);
+        Prompt::error(QStringLiteral(" Cannot save ") + ConnectionFile::path() + QStringLiteral(" : ") +
+                      error);
         return;
     }
     setSessionConnection(settings);
@@ -179,7 +186,19 @@ void TF_Config_Server::CreateDatabase()
 {
     Prompt::info(QStringLiteral(" اين كار فقط بايد بر روي كامپيوتر سرور  اس كيو ال انجام شود "));
     if (Prompt::ask(QStringLiteral(" ایا پایگاه داده بر روی کامیتور سرور تشکیل شود ؟ ")))
-        Prompt::info(QStringLiteral(" Please Create Database [....] in SQL Server and then restore [..._Backup]"));
+        Prompt::info(
+            QStringLiteral(" Please Create Database [....] in SQL Server and then restore [..._Backup]"));
+}
+
+QString ScriptConfirmationText(const QString& path, const QString& database)
+{
+    return QStringLiteral("فایل اسکریپت ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(" روی پایگاه داده ") + database + QStringLiteral(" اجرا شود؟");
+}
+
+QString NotAdministratorText()
+{
+    return QStringLiteral("نام کاربری یا رمز عبور درست نیست یا کاربر مدیر برنامه نیست: اسکریپت اجرا نشد");
 }
 
 void TF_Config_Server::RunScriptFromFile()
@@ -196,15 +215,34 @@ void TF_Config_Server::RunScriptFromFile()
         return;
     }
     const QString text = QString::fromUtf8(file.readAll());
-    if (!connectWithWindowValues()) {
+    // A script can change anything: the operator confirms the file by its name
+    // and proves the right to run it with the password of the account it runs
+    // with (the prefilled password of the window does not count).
+    if (!Prompt::ask(ScriptConfirmationText(path, m_database->text().trimmed())))
+        return;
+    const bool peer = windowsLogonChosen();
+    QString user;
+    QString password;
+    if (!TF_Script_Password::ask(this, peer, peer ? QString() : m_user->text().trimmed(), &user, &password))
+        return;
+    const bool connected = peer ? connectWithWindowValues()
+                                : ConnectDatabase(m_server->text().trimmed(), false, m_user->text().trimmed(),
+                                                  m_database->text().trimmed(), password);
+    if (!connected) {
         Prompt::info(QStringLiteral(" Error To Connect To DataBase ") + session().DatabaseName);
+        return;
+    }
+    if (peer && !IsAdministratorLogin(user, password)) {
+        Prompt::info(NotAdministratorText());
         return;
     }
     // The whole file is one command, in one transaction: a failing statement
     // leaves the database as it was, and the server's error is shown.
-    Transaction tx;
-    Db::execScript(Db::adoc(), text);
-    tx.commit();
+    {
+        Transaction tx;
+        Db::execScript(Db::adoc(), text);
+        tx.commit();
+    }
     Prompt::info(QStringLiteral(". پايان اجراي اسكريپت "));
 }
 

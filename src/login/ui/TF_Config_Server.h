@@ -10,6 +10,11 @@ class QButtonGroup;
 
 namespace zz {
 
+// The question that names a script file before it runs on a database.
+QString ScriptConfirmationText(const QString& path, const QString& database);
+// The refusal when the administrator login given for a script does not hold.
+QString NotAdministratorText();
+
 // "Config DataBase Server": test a connection, save it to the connection file,
 // run a script file on the database.
 class TF_Config_Server : public QDialog

@@ -2,6 +2,7 @@
 
 #include <MainSettings.h>
 #include <SessionState.h>
+#include <SlotGuard.h>
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -51,10 +52,10 @@ void bindKey(QWidget* page, int key, QPushButton* button)
 {
     auto* shortcut = new QShortcut(QKeySequence(key), page);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
-        button->setFocus(Qt::ShortcutFocusReason);
-        button->click();
-    });
+    QObject::connect(shortcut, &QShortcut::activated, button, guarded([button] {
+                         button->setFocus(Qt::ShortcutFocusReason);
+                         button->click();
+                     }));
 }
 
 // The action grid; an open cell editor can be closed with or without handing
@@ -161,16 +162,16 @@ QWidget* TMain_Setting_F::buildSettingPage()
     m_mapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
     showSettingRow();
 
-    connect(edit, &QPushButton::clicked, this, &TMain_Setting_F::EditClick);
-    connect(save, &QPushButton::clicked, this, &TMain_Setting_F::SaveClick);
-    connect(m_language, &QComboBox::activated, this, [this](int row) {
-        m_settings.setSettingValue(QStringLiteral("code_language"),
-                                   m_settings.languages()->index(row, 0).data().toInt());
-    });
-    connect(m_calendar, &QComboBox::activated, this, [this](int row) {
-        m_settings.setSettingValue(QStringLiteral("code_calendar"),
-                                   m_settings.calendars()->index(row, 0).data().toInt());
-    });
+    connect(edit, &QPushButton::clicked, this, guarded(this, &TMain_Setting_F::EditClick));
+    connect(save, &QPushButton::clicked, this, guarded(this, &TMain_Setting_F::SaveClick));
+    connect(m_language, &QComboBox::activated, this, guarded([this](int row) {
+                m_settings.setSettingValue(QStringLiteral("code_language"),
+                                           m_settings.languages()->index(row, 0).data().toInt());
+            }));
+    connect(m_calendar, &QComboBox::activated, this, guarded([this](int row) {
+                m_settings.setSettingValue(QStringLiteral("code_calendar"),
+                                           m_settings.calendars()->index(row, 0).data().toInt());
+            }));
     bindKey(page, Qt::Key_F7, edit);
     bindKey(page, Qt::Key_F8, save);
     return page;
@@ -238,8 +239,9 @@ QWidget* TMain_Setting_F::buildLanguagePage()
     m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     arrangeGrid();
-    connect(m_grid, &QTableView::doubleClicked, this, &TMain_Setting_F::GridDoubleClick);
-    connect(m_settings.actionList(), &QAbstractItemModel::modelReset, this, &TMain_Setting_F::arrangeGrid);
+    connect(m_grid, &QTableView::doubleClicked, this, guarded(this, &TMain_Setting_F::GridDoubleClick));
+    connect(m_settings.actionList(), &QAbstractItemModel::modelReset, this,
+            guarded(this, &TMain_Setting_F::arrangeGrid));
 
     auto* add = makeButton(page, "BB_Add_language", QStringLiteral("Add F5"), QStringLiteral("Add F5"),
                            QStyle::SP_FileIcon);
@@ -282,13 +284,13 @@ QWidget* TMain_Setting_F::buildLanguagePage()
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
 
-    connect(add, &QPushButton::clicked, this, &TMain_Setting_F::AddLanguageClick);
-    connect(del, &QPushButton::clicked, this, &TMain_Setting_F::DelLanguageClick);
-    connect(edit, &QPushButton::clicked, this, &TMain_Setting_F::EditLanguageClick);
-    connect(save, &QPushButton::clicked, this, &TMain_Setting_F::SaveLanguageClick);
-    connect(cancel, &QPushButton::clicked, this, &TMain_Setting_F::CancelLanguageClick);
-    connect(search, &QPushButton::clicked, this, &TMain_Setting_F::SearchClick);
-    connect(copy, &QPushButton::clicked, this, &TMain_Setting_F::NewUserClick);
+    connect(add, &QPushButton::clicked, this, guarded(this, &TMain_Setting_F::AddLanguageClick));
+    connect(del, &QPushButton::clicked, this, guarded(this, &TMain_Setting_F::DelLanguageClick));
+    connect(edit, &QPushButton::clicked, this, guarded(this, &TMain_Setting_F::EditLanguageClick));
+    connect(save, &QPushButton::clicked, this, guarded(this, &TMain_Setting_F::SaveLanguageClick));
+    connect(cancel, &QPushButton::clicked, this, guarded(this, &TMain_Setting_F::CancelLanguageClick));
+    connect(search, &QPushButton::clicked, this, guarded(this, &TMain_Setting_F::SearchClick));
+    connect(copy, &QPushButton::clicked, this, guarded(this, &TMain_Setting_F::NewUserClick));
     bindKey(page, Qt::Key_F5, add);
     bindKey(page, Qt::Key_F6, del);
     bindKey(page, Qt::Key_F7, edit);

@@ -9,6 +9,7 @@
 #include <Prompt.h>
 #include <SessionState.h>
 #include <Shell.h>
+#include <SlotGuard.h>
 
 #include <QAction>
 #include <QFile>
@@ -163,20 +164,20 @@ TPassword_F::TPassword_F(QWidget* parent) : QDialog(parent)
     layout->addStretch();
     layout->addLayout(buttons);
 
-    connect(m_ok, &QPushButton::clicked, this, &TPassword_F::BB_OKClick);
-    connect(m_exit, &QPushButton::clicked, this, &TPassword_F::BB_ExitClick);
+    connect(m_ok, &QPushButton::clicked, this, guarded(this, &TPassword_F::BB_OKClick));
+    connect(m_exit, &QPushButton::clicked, this, guarded(this, &TPassword_F::BB_ExitClick));
 
     // The popup menu; its shortcuts work anywhere in the window.
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PM_Password"));
     connect(addMenuItem("MN_Help", QStringLiteral("Help"), QKeySequence(Qt::Key_F1)), &QAction::triggered,
-            this, &TPassword_F::MN_HelpClick);
+            this, guarded(this, &TPassword_F::MN_HelpClick));
     connect(addMenuItem("MN_FindTarget", QStringLiteral("Find  Target")), &QAction::triggered, this,
-            &TPassword_F::MN_FindTargetClick);
+            guarded(this, &TPassword_F::MN_FindTargetClick));
     connect(addMenuItem("MN_NewPassword", QStringLiteral("New  Password")), &QAction::triggered, this,
-            &TPassword_F::MN_NewPasswordClick);
+            guarded(this, &TPassword_F::MN_NewPasswordClick));
     connect(addMenuItem("MN_DataBaseConfig", QStringLiteral("DataBase  Config")), &QAction::triggered, this,
-            &TPassword_F::MN_DataBaseConfigClick);
+            guarded(this, &TPassword_F::MN_DataBaseConfigClick));
     m_menu->addSeparator();
     addMenuItem("MN_AccessPath", QStringLiteral("Access DataBase Path"));
     addMenuItem("MN_WallPaperPath", QStringLiteral("Wall Paper  Path"));
@@ -186,13 +187,13 @@ TPassword_F::TPassword_F(QWidget* parent) : QDialog(parent)
     addMenuItem("MN_Printer", QStringLiteral("Printer"));
     m_menu->addSeparator();
     connect(addMenuItem("MN_Exit", QStringLiteral("Exit"), QKeySequence(Qt::Key_Escape)), &QAction::triggered,
-            this, &TPassword_F::BB_ExitClick);
+            this, guarded(this, &TPassword_F::BB_ExitClick));
 
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_image, m_version, m_login, m_userName, m_password, m_ok, m_exit}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint& pos) { showPopup(w, pos); });
+                guarded([this, w](const QPoint& pos) { showPopup(w, pos); }));
     }
     m_login->installEventFilter(this);
     m_userName->installEventFilter(this);

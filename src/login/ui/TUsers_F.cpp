@@ -8,6 +8,7 @@
 #include <Rights.h>
 #include <RightsGrid.h>
 #include <SessionState.h>
+#include <SlotGuard.h>
 #include <UserAccounts.h>
 
 #include <QApplication>
@@ -120,12 +121,12 @@ TUsers_F::TUsers_F(QWidget* parent) : QDialog(parent)
     m_password->setAutoDefault(false);
     m_password->setMinimumHeight(34);
 
-    connect(m_add, &QPushButton::clicked, this, &TUsers_F::BB_AddClick);
-    connect(m_del, &QPushButton::clicked, this, &TUsers_F::BB_DelClick);
-    connect(m_edit, &QPushButton::clicked, this, &TUsers_F::BB_EditClick);
-    connect(m_save, &QPushButton::clicked, this, &TUsers_F::BB_SaveClick);
-    connect(m_cancel, &QPushButton::clicked, this, &TUsers_F::BB_CancelClick);
-    connect(m_password, &QPushButton::clicked, this, &TUsers_F::BB_PasswordClick);
+    connect(m_add, &QPushButton::clicked, this, guarded(this, &TUsers_F::BB_AddClick));
+    connect(m_del, &QPushButton::clicked, this, guarded(this, &TUsers_F::BB_DelClick));
+    connect(m_edit, &QPushButton::clicked, this, guarded(this, &TUsers_F::BB_EditClick));
+    connect(m_save, &QPushButton::clicked, this, guarded(this, &TUsers_F::BB_SaveClick));
+    connect(m_cancel, &QPushButton::clicked, this, guarded(this, &TUsers_F::BB_CancelClick));
+    connect(m_password, &QPushButton::clicked, this, guarded(this, &TUsers_F::BB_PasswordClick));
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("E_Search_User_Name"));
@@ -185,10 +186,10 @@ TUsers_F::TUsers_F(QWidget* parent) : QDialog(parent)
         b->setIconSize(QSize(18, 18));
         navLayout->addWidget(b);
         auto target = move.target;
-        connect(b, &QToolButton::clicked, this, [this, target] {
-            if (m_accounts->rowCount() > 0)
-                m_accounts->setCurrentRow(target(m_accounts->currentRow(), m_accounts->rowCount()));
-        });
+        connect(b, &QToolButton::clicked, this, guarded([this, target] {
+                    if (m_accounts->rowCount() > 0)
+                        m_accounts->setCurrentRow(target(m_accounts->currentRow(), m_accounts->rowCount()));
+                }));
     }
 
     auto* top = new QHBoxLayout;
@@ -236,8 +237,8 @@ TUsers_F::TUsers_F(QWidget* parent) : QDialog(parent)
     m_addAccess->setObjectName(QStringLiteral("BB_Add_Access"));
     m_addAccess->setToolTip(QStringLiteral("Add rights row"));
     m_addAccess->setAutoDefault(false);
-    connect(m_addAccess, &QPushButton::clicked, this, &TUsers_F::BB_Add_AccessClick);
-    connect(m_rightsPages, &QTabWidget::currentChanged, this, [this] { updateRightsButton(); });
+    connect(m_addAccess, &QPushButton::clicked, this, guarded(this, &TUsers_F::BB_Add_AccessClick));
+    connect(m_rightsPages, &QTabWidget::currentChanged, this, guarded([this] { updateRightsButton(); }));
     auto* rightsTitle = new QHBoxLayout;
     auto* rightsLabel =
         new QLabel(QStringLiteral("دسترسی های کاربر (دوبار کلیک روی هر خانه، آن را تغییر می دهد)"), this);
@@ -254,22 +255,23 @@ TUsers_F::TUsers_F(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
+            guarded([this](const QModelIndex& current) {
                 if (!current.isValid())
                     return;
                 if (!m_accounts->setCurrentRow(current.row()))
                     selectCurrentRow(); // a row in edit keeps the cursor
-            });
-    connect(m_accounts, &UserAccounts::currentRowChanged, this, [this] {
-        selectCurrentRow();
-        showRights();
-    });
-    connect(m_accounts, &UserAccounts::stateChanged, this, [this] {
-        updateButtons();
-        showRights();
-    });
+            }));
+    connect(m_accounts, &UserAccounts::currentRowChanged, this, guarded([this] {
+                selectCurrentRow();
+                showRights();
+            }));
+    connect(m_accounts, &UserAccounts::stateChanged, this, guarded([this] {
+                updateButtons();
+                showRights();
+            }));
     // After a save or a cancel the model is read again.
-    connect(m_accounts->model(), &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); });
+    connect(m_accounts->model(), &QAbstractItemModel::modelReset, this,
+            guarded([this] { selectCurrentRow(); }));
 
     m_accounts->open();
     selectCurrentRow();

@@ -1,9 +1,12 @@
 #include "Tlog_users_table_event_F.h"
 
+#include <ClockTexts.h>
+
 #include <DataSetExport.h>
 #include <Database.h>
 #include <MoneyDelegate.h>
 #include <SessionState.h>
+#include <SlotGuard.h>
 
 #include <QAction>
 #include <QButtonGroup>
@@ -35,8 +38,7 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
         if (value.typeId() == QMetaType::QDateTime)
-            return QChar(0x2066) + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                   QChar(0x2069);
+            return QChar(0x2066) + persianDateTimeText(value.toDateTime()) + QChar(0x2069);
         return QStyledItemDelegate::displayText(value, locale);
     }
 };
@@ -128,18 +130,18 @@ Tlog_users_table_event_F::Tlog_users_table_event_F(QWidget* parent) : QDialog(pa
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* excel = m_popup->addAction(QStringLiteral("خروج به اگسل"));
     excel->setObjectName(QStringLiteral("N_Export_Excel"));
-    connect(excel, &QAction::triggered, this, [this] { ExportToExcel(); });
+    connect(excel, &QAction::triggered, this, guarded([this] { ExportToExcel(); }));
     for (QWidget* w : {static_cast<QWidget*>(m_grid), static_cast<QWidget*>(panel)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint& pos) { m_popup->popup(w->mapToGlobal(pos)); });
+                guarded([this, w](const QPoint& pos) { m_popup->popup(w->mapToGlobal(pos)); }));
     }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addWidget(m_grid, 1);
 
-    connect(m_report, &QPushButton::clicked, this, &Tlog_users_table_event_F::Search);
+    connect(m_report, &QPushButton::clicked, this, guarded(this, &Tlog_users_table_event_F::Search));
 
     resize(1100, 650);
     open(LatestTableEvents());

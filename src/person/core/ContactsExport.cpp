@@ -12,7 +12,9 @@ namespace {
 int columnOf(QAbstractItemModel* model, const char* field)
 {
     for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal).toString().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+        if (model->headerData(c, Qt::Horizontal)
+                .toString()
+                .compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
@@ -49,8 +51,8 @@ QStringList cardLines(QAbstractItemModel* persons)
         if (number.size() <= 10)
             continue;
         lines << QStringLiteral("BEGIN:VCARD") << QStringLiteral("VERSION:3.0")
-              << QStringLiteral("N:;") + text(persons, row, fname) + QLatin1Char(';') + text(persons, row, lname) +
-                     QStringLiteral(";;")
+              << QStringLiteral("N:;") + text(persons, row, fname) + QLatin1Char(';') +
+                     text(persons, row, lname) + QStringLiteral(";;")
               << QStringLiteral("FN:") + text(persons, row, name)
               << QStringLiteral("item1.TEL;type=pref:") + number << QStringLiteral("END:VCARD");
     }

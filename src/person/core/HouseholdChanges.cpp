@@ -1,10 +1,12 @@
 #include "HouseholdChanges.h"
 
 #include "PersonHousehold.h"
+#include "PersonLocks.h"
 #include "TPerson_FDM.h"
 
 #include <Database.h>
 #include <PersianDate.h>
+#include <PersianInput.h>
 #include <Prompt.h>
 
 #include <QSqlQuery>
@@ -102,7 +104,7 @@ Result ChangeNationalId(const QString& oldNationalId, const QString& typedNewNat
 {
     if (!Prompt::ask(kAskChangeNationalId))
         return {Status::Declined, 0};
-    const QString newId = typedNewNationalId.trimmed();
+    const QString newId = PersianInput::digits(typedNewNationalId).trimmed();
     if (newId.isEmpty())
         return refused(kEnterNationalId);
     // A blank old number would renumber every person who has no head number.
@@ -111,26 +113,31 @@ Result ChangeNationalId(const QString& oldNationalId, const QString& typedNewNat
     if (newId.size() != kNationalIdChars)
         return refused(kNationalIdLength);
 
-    // The search and the two statements run under the lock the person window
-    // takes for a national id, so no other workstation stores the same number
-    // in between.
-    Transaction tx;
-    Db::exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('person.national_id'), hashtext(?))"),
-             {newId});
-    const QVariant holder =
-        Db::scalar(QStringLiteral("SELECT code_person FROM person "
-                                  "WHERE national_id = ? OR up_national_id = ? "
-                                  "ORDER BY COALESCE(national_id = ?, false) DESC, code_person LIMIT 1"),
-                   {newId, newId, newId});
+    // The search and the two statements run under the lock every writer of
+    // national ids takes, so no other workstation stores the same number in
+    // between. A refusal is shown once the transaction has ended.
+    QVariant holder;
+    int rows = 0;
+    {
+        Transaction tx;
+        PersonLocks::LockNationalIds();
+        holder =
+            Db::scalar(QStringLiteral("SELECT code_person FROM person "
+                                      "WHERE national_id = ? OR up_national_id = ? "
+                                      "ORDER BY COALESCE(national_id = ?, false) DESC, code_person LIMIT 1"),
+                       {newId, newId, newId});
+        if (holder.isNull()) {
+            QSqlQuery family =
+                Db::exec(QStringLiteral("UPDATE person SET up_national_id = ? WHERE up_national_id = ?"),
+                         {newId, oldNationalId});
+            rows = family.numRowsAffected();
+            Db::exec(QStringLiteral("UPDATE person SET national_id = ? WHERE national_id = ?"),
+                     {newId, oldNationalId});
+            tx.commit();
+        }
+    }
     if (!holder.isNull())
         return refused(TPerson_FDM::duplicateNationalIdText(holder.toLongLong()));
-    QSqlQuery family =
-        Db::exec(QStringLiteral("UPDATE person SET up_national_id = ? WHERE up_national_id = ?"),
-                 {newId, oldNationalId});
-    const int rows = family.numRowsAffected();
-    Db::exec(QStringLiteral("UPDATE person SET national_id = ? WHERE national_id = ?"),
-             {newId, oldNationalId});
-    tx.commit();
     return done(kNationalIdChanged, rows);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PersonHousehold.h"
+
 #include <QSqlRecord>
 #include <QString>
 
@@ -37,7 +39,7 @@ inline const QString kPickLocation = QStringLiteral("محل خدمت جدید ر
 inline const QString kPickCompany = QStringLiteral("شرکت جدید را انتخاب نمایید");
 inline const QString kPickReason = QStringLiteral("دلیل غیر فعال شدن را انتخاب نمایید");
 inline const QString kBadDate = QStringLiteral("تاریخ را درست وارد نمایید");
-inline const QString kNoHeadNumber = QStringLiteral("کد ملی سرپرست مشخص نمی باشد");
+using PersonHousehold::kNoHeadNumber;
 
 // The length of a national id.
 inline constexpr int kNationalIdChars = 10;

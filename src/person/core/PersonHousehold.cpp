@@ -45,6 +45,11 @@ int ActivateHousehold(const QSqlRecord& head)
         return -1;
     }
     const QString household = head.value(QStringLiteral("up_national_id")).toString();
+    // A blank number would reach every person who has no head number.
+    if (household.trimmed().isEmpty()) {
+        Prompt::info(kNoHeadNumber);
+        return -1;
+    }
     QSqlQuery update = Db::exec(QStringLiteral("UPDATE person SET active = 1, Code_ActiveType = 1 "
                                                "WHERE up_national_id = ?"),
                                 {household});
@@ -66,37 +71,49 @@ int DeleteHousehold(const QSqlRecord& head)
     const QVariant headCode = head.value(QStringLiteral("code_person"));
     QStringList logTexts{describe(headCode, head.value(QStringLiteral("name_person")))};
     const QString nationalId = head.value(QStringLiteral("national_id")).toString();
+    // A blank number would delete every person who has no head number.
+    if (nationalId.trimmed().isEmpty()) {
+        Prompt::info(kNoHeadNumber);
+        return -1;
+    }
 
     if (!TPerson_FDM::HasClaimRows(headCode.toLongLong(), true))
         return -1;
 
     // The check and the deletion run in one transaction, with the household's
-    // rows locked, so nobody changes the household in between.
-    Transaction tx;
-    QSqlQuery members = Db::exec(QStringLiteral("SELECT code_person, name_person FROM person "
-                                                "WHERE up_national_id = ? ORDER BY code_person FOR UPDATE"),
-                                 {nationalId});
+    // rows locked, so nobody changes the household in between. Its verdict is
+    // shown once the transaction has ended.
     int withClaims = 0;
+    int count = 0;
     QList<qint64> codes;
-    while (members.next()) {
-        const qint64 code = members.value(0).toLongLong();
-        if (!TPerson_FDM::HasClaimRows(code, false))
-            ++withClaims;
-        codes << code;
-        logTexts << describe(members.value(0), members.value(1));
+    {
+        Transaction tx;
+        QSqlQuery members =
+            Db::exec(QStringLiteral("SELECT code_person, name_person FROM person "
+                                    "WHERE up_national_id = ? ORDER BY code_person FOR UPDATE"),
+                     {nationalId});
+        while (members.next()) {
+            const qint64 code = members.value(0).toLongLong();
+            if (!TPerson_FDM::HasClaimRows(code, false))
+                ++withClaims;
+            codes << code;
+            logTexts << describe(members.value(0), members.value(1));
+        }
+        if (withClaims == 0) {
+            for (const QString& text : logTexts)
+                WriteTableEvent(s.UserCode, TableEvent::Person, TableEvent::Delete,
+                                QStringLiteral(" Delete Person ") + text, QStringLiteral("description2"), 0);
+            QSqlQuery removed =
+                Db::exec(QStringLiteral("DELETE FROM person WHERE up_national_id = ? OR national_id = ?"),
+                         {nationalId, nationalId});
+            count = removed.numRowsAffected();
+            tx.commit();
+        }
     }
     if (withClaims > 0) {
         Prompt::info(kHasClaims);
         return -1;
     }
-    for (const QString& text : logTexts)
-        WriteTableEvent(s.UserCode, TableEvent::Person, TableEvent::Delete,
-                        QStringLiteral(" Delete Person ") + text, QStringLiteral("description2"), 0);
-    QSqlQuery removed =
-        Db::exec(QStringLiteral("DELETE FROM person WHERE up_national_id = ? OR national_id = ?"),
-                 {nationalId, nationalId});
-    const int count = removed.numRowsAffected();
-    tx.commit();
     for (qint64 code : codes)
         PersonNames::forget(code);
     PersonNames::forget(headCode.toLongLong());

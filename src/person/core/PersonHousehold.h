@@ -15,6 +15,9 @@ inline const QString kAskActivate = QStringLiteral(" Avtive Persons ? ");
 inline const QString kActivated = QStringLiteral("وضعیت  سرپرست و افراد تحت پوشش وی فعال گردید");
 inline const QString kHasClaims =
     QStringLiteral(" به دلیل وجود اطلاعات در خدمات تکمیل درمان حذف امکان پذیر نمی باشد");
+// A household command on a head without a number would reach every person
+// who has no head number; it is refused with this.
+inline const QString kNoHeadNumber = QStringLiteral("کد ملی سرپرست مشخص نمی باشد");
 inline const QString kDeleted = QStringLiteral("حذف سرپرست به همراه افراد تحت پوشش با موفقیت  انجام پذیرفت");
 
 // A head: a person whose relation is 0 (an empty record is nobody's head).

@@ -1,9 +1,12 @@
 #include "PersonImport.h"
 
+#include "PersonLocks.h"
+
 #include <Clock.h>
 #include <Database.h>
 #include <NextCode.h>
 #include <PersianDate.h>
+#include <PersianInput.h>
 #include <SessionState.h>
 #include <XlsxReader.h>
 
@@ -25,6 +28,8 @@ namespace {
 
 constexpr int kColumnCount = 18;
 constexpr int kNationalIdColumn = 3;
+constexpr int kHeadNationalIdColumn = 4;
+constexpr int kNationalIdDigits = 10;
 constexpr int kNamePersonLength = 100;
 // How often (in rows read) the progress function hears while a list is read.
 constexpr int kProgressEveryRows = 500;
@@ -80,15 +85,6 @@ bool isCode(const QString& text)
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok && value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
-}
-
-QString cellFault(const XlsxReader& reader, qint64 sheetRow, int column, const QString& why)
-{
-    return QStringLiteral("Sheet \"%1\", row %2, column %3 (%4): %5. The transfer stopped at this row; "
-                          "the rows before it are stored.")
-        .arg(reader.currentSheetName())
-        .arg(sheetRow)
-        .arg(columnLetter(column), columnTitle(column), why);
 }
 
 QString shown(const QString& text)
@@ -152,6 +148,8 @@ public:
         if (m_rows == 0)
             return refused;
         Transaction tx;
+        // The lock order of every writer of persons: national ids, then numbers.
+        PersonLocks::LockNationalIds();
         const qint64 firstCode = NextCode::take(Keys::Person);
         QVariantList params;
         params.reserve(kColumnCount + 4);
@@ -212,13 +210,34 @@ QString columnLetter(int column)
     return letters;
 }
 
-QString countMessage(qint64 requested, qint64 added, qint64 duplicates)
+QString countMessage(qint64 requested, qint64 added, qint64 duplicates, qint64 padded)
 {
-    return QStringLiteral("تعداد کل رکوردهای مورد تقاضا جهت ورود اطلاعات :           ") +
-           QString::number(requested) + QStringLiteral("\r\n") +
-           QStringLiteral("تعداد رکورد وارد شده برابر است با :           ") + QString::number(added) +
-           QStringLiteral("\r\n") + QStringLiteral("تعداد رکورد تکراری برابر است با :             ") +
-           QString::number(duplicates);
+    QString text = QStringLiteral("تعداد کل رکوردهای مورد تقاضا جهت ورود اطلاعات :           ") +
+                   QString::number(requested) + QStringLiteral("\r\n") +
+                   QStringLiteral("تعداد رکورد وارد شده برابر است با :           ") + QString::number(added) +
+                   QStringLiteral("\r\n") + QStringLiteral("تعداد رکورد تکراری برابر است با :             ") +
+                   QString::number(duplicates);
+    if (padded > 0)
+        text += QStringLiteral("\r\n") +
+                QStringLiteral("تعداد کد ملی که صفرهای ابتدای آن در خانه عددی افتاده بود و برگردانده شد : ") +
+                QString::number(padded);
+    return text;
+}
+
+QString faultListText(const QString& sheetName, const QList<PersonImportFault>& faults, qint64 faultCount)
+{
+    QString text = QStringLiteral("برگه «%1»: %2 خانه نادرست است و هیچ ردیفی ذخیره نشد. "
+                                  "این خانه ها را درست کنید و دوباره وارد نمایید:")
+                       .arg(sheetName)
+                       .arg(faultCount);
+    for (const PersonImportFault& f : faults)
+        text += QStringLiteral("\n") + QStringLiteral("سطر %1، ستون %2 (%3): %4")
+                                           .arg(f.sheetRow)
+                                           .arg(columnLetter(f.column), columnTitle(f.column), f.reason);
+    if (faultCount > faults.size())
+        text += QStringLiteral("\n") +
+                QStringLiteral("... و %1 خانه نادرست دیگر").arg(faultCount - faults.size());
+    return text;
 }
 
 QString duplicatesText(const QStringList& ids)
@@ -231,45 +250,73 @@ QString duplicatesText(const QStringList& ids)
 
 namespace {
 
-// Checks a row's cells and turns them into the values stored; on a cell that
-// cannot be stored, returns why and sets faultColumn.
-QString checkRow(const XlsxRow& row, QStringList& values, int& faultColumn)
+// A national id typed into a number cell: the spreadsheet program dropped its
+// leading zeros ("0012345678" became 12345678), so it is padded back.
+bool lostLeadingZeros(const XlsxRow& row, int column, const QString& text)
+{
+    if (!row.isNumber(column))
+        return false;
+    if (text.isEmpty() || text.size() >= kNationalIdDigits)
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Checks a row's cells and turns them into the values stored (in the normal
+// form of PersianInput). Every cell that cannot be stored is added to faults
+// (with the reason in Persian); padded counts the national ids given back
+// their leading zeros. True when the row is good.
+bool checkRow(const XlsxRow& row, QStringList& values, QList<PersonImportFault>* faults, qint64& padded)
 {
     values.clear();
+    bool good = true;
     for (int c = 0; c < kColumnCount; ++c) {
         const Column& column = Columns().at(c);
-        const QString cell = row.cell(c);
+        const QString raw = row.cell(c);
+        // Code columns are numbers too: their digits become ASCII.
+        QString cell = column.kind == Column::Code
+                           ? PersianInput::digits(raw)
+                           : PersianInput::forColumn(QString::fromLatin1(column.field), raw);
+        const bool idColumn = c == kNationalIdColumn || c == kHeadNationalIdColumn;
+        if (idColumn && lostLeadingZeros(row, c, cell)) {
+            cell = cell.rightJustified(kNationalIdDigits, QLatin1Char('0'));
+            ++padded;
+        }
         QString fault;
         if (column.kind == Column::Code) {
             const QString code = cell.trimmed();
             if (code.isEmpty())
                 values << QString(); // NULL
             else if (!isCode(code))
-                fault = QStringLiteral("\"%1\" is not a whole-number code").arg(shown(cell));
+                fault = QStringLiteral("«%1» عدد صحیح نیست").arg(shown(raw));
             else
                 values << QString::number(code.toLongLong());
         } else if (column.kind == Column::Date) {
             if (cell.isEmpty())
                 values << QStringLiteral("");
             else if (!isValidPersianDate(cell))
-                fault = QStringLiteral("\"%1\" is not a date of the form YYYY/MM/DD (a date must be typed "
-                                       "as text, not kept as a spreadsheet date)")
-                            .arg(shown(cell));
+                fault = QStringLiteral("«%1» تاریخی به شکل YYYY/MM/DD نیست (تاریخ را به صورت متن بنویسید، "
+                                       "نه به صورت تاریخ برنامه صفحه گسترده)")
+                            .arg(shown(raw));
             else
                 values << cell;
         } else if (cell.size() > column.maxLength) {
-            fault = QStringLiteral("\"%1\" is longer than the %2 characters the column holds")
-                        .arg(shown(cell))
+            fault = QStringLiteral("«%1» از %2 نویسه ای که ستون نگه می دارد بلندتر است")
+                        .arg(shown(raw))
                         .arg(column.maxLength);
         } else {
             values << (cell.isNull() ? QStringLiteral("") : cell);
         }
         if (!fault.isEmpty()) {
-            faultColumn = c;
-            return fault;
+            good = false;
+            values << QString();
+            if (faults)
+                faults->append({row.number, c, fault});
         }
     }
-    return {};
+    return good;
 }
 
 // A batch read and checked, waiting to be stored.
@@ -364,12 +411,14 @@ private:
                 requested = row.number;
                 continue;
             }
-            int column = -1;
-            const QString why = checkRow(row, values, column);
-            if (!why.isEmpty()) {
-                fault = cellFault(m_reader, row.number, column, why);
+            QList<PersonImportFault> faults;
+            qint64 padded = 0;
+            if (!checkRow(row, values, &faults, padded)) {
+                // The sheet was checked whole before the transfer; a fault now
+                // means the file changed in between.
+                fault = faultListText(m_reader.currentSheetName(), faults, faults.size());
                 faultRow = row.number;
-                faultColumn = column;
+                faultColumn = faults.first().column;
                 break;
             }
             if (chunk.batch.rows() == 0)
@@ -401,10 +450,66 @@ private:
 
 } // namespace
 
+namespace {
+
+// The check before a transfer: reads the whole sheet and lists its bad cells
+// (the first kMaxListedFaults) and counts them all. False when cancelled or
+// when the file could not be read (result.error then says why).
+bool checkSheet(XlsxReader& reader, int sheetIndex, const PersonImportProgressFn& progress,
+                PersonImportResult& result)
+{
+    if (!reader.openSheet(sheetIndex)) {
+        result.error = reader.errorText();
+        return false;
+    }
+    PersonImportProgress state;
+    state.sheetRows = reader.sheetRowsHint();
+    XlsxRow row;
+    QStringList values;
+    QList<PersonImportFault> faults;
+    bool headerSeen = false;
+    while (reader.readRow(row)) {
+        if (rowIsBlank(row))
+            continue;
+        state.sheetRow = row.number;
+        if (!headerSeen) {
+            headerSeen = true;
+            continue;
+        }
+        ++state.rowsRead;
+        faults.clear();
+        if (!checkRow(row, values, &faults, result.padded)) {
+            result.faultCount += faults.size();
+            for (const PersonImportFault& f : faults)
+                if (result.faults.size() < kMaxListedFaults)
+                    result.faults.append(f);
+        }
+        if (progress && state.rowsRead % kProgressEveryRows == 0 && !progress(state)) {
+            result.cancelled = true;
+            return false;
+        }
+    }
+    if (!reader.errorText().isEmpty()) {
+        result.error = QStringLiteral("%1. Nothing is stored.").arg(reader.errorText());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 PersonImportResult transfer(XlsxReader& reader, int sheetIndex, const PersonImportProgressFn& progress,
                             int batchRows)
 {
     PersonImportResult result;
+    if (!checkSheet(reader, sheetIndex, progress, result))
+        return result;
+    if (result.faultCount > 0) {
+        result.error = faultListText(reader.currentSheetName(), result.faults, result.faultCount);
+        result.errorSheetRow = result.faults.first().sheetRow;
+        result.errorColumn = result.faults.first().column;
+        return result;
+    }
     if (!reader.openSheet(sheetIndex)) {
         result.error = reader.errorText();
         return result;
@@ -509,8 +614,12 @@ PersonImportResult storeNationalList(XlsxReader& reader, int sheetIndex, bool ac
                 headerSeen = true;
                 continue;
             }
-            const QString id = row.cell(0);
-            ids.append(id.isNull() ? QStringLiteral("") : id);
+            QString id = PersianInput::digits(row.cell(0)).trimmed();
+            if (lostLeadingZeros(row, 0, id)) {
+                id = id.rightJustified(kNationalIdDigits, QLatin1Char('0'));
+                ++result.padded;
+            }
+            ids.append(id);
             ++gathered;
             ++result.added;
             ++state.rowsRead;
@@ -544,7 +653,8 @@ qint64 activateListedHouseholds()
 {
     const QSqlQuery query =
         Db::exec(QStringLiteral("UPDATE person SET Active = 1, Code_ActiveType = 1 WHERE up_national_id IN "
-                                "(SELECT NationalCode FROM Person_National_temp WHERE Active = ?)"),
+                                "(SELECT NationalCode FROM Person_National_temp WHERE Active = ? "
+                                "AND btrim(NationalCode) <> '')"),
                  {1});
     return query.numRowsAffected();
 }

@@ -1,6 +1,7 @@
 #include "PersonSearchSql.h"
 
 #include <Database.h>
+#include <PersianInput.h>
 
 namespace zz::PersonSearchSql {
 
@@ -20,6 +21,11 @@ void appendLimit(Statement& statement, qint64 limit)
 
 } // namespace
 
+QString namePattern(QStringView text)
+{
+    return containsPattern(PersianInput::searchKey(text));
+}
+
 QString containsPattern(QStringView text)
 {
     QString pattern;
@@ -36,7 +42,8 @@ QString containsPattern(QStringView text)
 
 std::optional<int> codeOf(QStringView text)
 {
-    const QStringView t = text.trimmed();
+    const QString ascii = PersianInput::digits(text);
+    const QStringView t = QStringView(ascii).trimmed();
     if (t.isEmpty())
         return std::nullopt;
     qsizetype i = (t.front() == QLatin1Char('+') || t.front() == QLatin1Char('-')) ? 1 : 0;
@@ -53,13 +60,18 @@ std::optional<int> codeOf(QStringView text)
 Statement allFields(const QString& text, qint64 limit)
 {
     Statement statement;
-    const QString pattern = containsPattern(text);
+    const QString pattern = containsPattern(PersianInput::searchText(text));
     statement.sql = QStringLiteral("SELECT * FROM person WHERE ");
     bool first = true;
     for (const char* column : kSearchedColumns) {
         if (!first)
             statement.sql += QStringLiteral(" OR ");
         first = false;
+        if (QLatin1String(column) == QLatin1String("name_person")) {
+            statement.sql += kNameKey + QStringLiteral(" ILIKE ?");
+            statement.params << namePattern(text);
+            continue;
+        }
         statement.sql += QLatin1String(column) + QStringLiteral(" ILIKE ?");
         statement.params << pattern;
     }
@@ -75,8 +87,9 @@ Statement allFields(const QString& text, qint64 limit)
 Statement twoWords(const QString& first, const QString& second, qint64 limit)
 {
     Statement statement;
-    statement.sql = QStringLiteral("SELECT * FROM person WHERE name_person ILIKE ? AND name_person ILIKE ?");
-    statement.params << containsPattern(first) << containsPattern(second);
+    statement.sql = QStringLiteral("SELECT * FROM person WHERE ") + kNameKey +
+                    QStringLiteral(" ILIKE ? AND ") + kNameKey + QStringLiteral(" ILIKE ?");
+    statement.params << namePattern(first) << namePattern(second);
     statement.sql += kOrder;
     appendLimit(statement, limit);
     return statement;

@@ -35,8 +35,14 @@ inline constexpr const char* kSearchedColumns[] = {"fname", "lname",       "name
 // "\", "%" and "_" escaped by "\" (the default LIKE escape) + "%".
 QString containsPattern(QStringView text);
 
-// The person code a search text names: the text is a whole number (ASCII
-// digits, an optional sign, blanks around it ignored) within the range of a
+// The searched form of a person's name (served by the trigram index
+// person_name_key_trgm): compare it with namePattern(text), which finds the
+// text whatever its Arabic letters, Persian digits, half-spaces and blanks.
+inline const QString kNameKey = QStringLiteral("zz_search_key(name_person)");
+QString namePattern(QStringView text);
+
+// The person code a search text names: the text is a whole number (digits
+// of any script, an optional sign, blanks around it ignored) within the range of a
 // code; nullopt otherwise.
 std::optional<int> codeOf(QStringView text);
 

@@ -3,6 +3,7 @@
 #include "PersonSearchSql.h"
 
 #include <Database.h>
+#include <PersianInput.h>
 
 #include <QSqlRecord>
 
@@ -77,7 +78,7 @@ QuickSearchStatement page(const QuickSearchSource& source, const QString& filter
     if (isWhole(source)) {
         s.sql = QStringLiteral("SELECT * FROM (") + wholeStatement(source) + QStringLiteral(") AS qs");
         if (filtered)
-            s.sql += QStringLiteral(" WHERE CAST(qs.name AS text) ILIKE ?");
+            s.sql += QStringLiteral(" WHERE zz_search_key(CAST(qs.name AS text)) ILIKE ?");
     } else {
         s.sql = QStringLiteral("SELECT ") + source.nameColumn + QStringLiteral(" AS name, ") +
                 source.idColumn + QStringLiteral(" AS id FROM ") + source.table;
@@ -85,7 +86,8 @@ QuickSearchStatement page(const QuickSearchSource& source, const QString& filter
         if (!source.condition.trimmed().isEmpty())
             where << QStringLiteral("(") + source.condition + QStringLiteral(")");
         if (filtered)
-            where << QStringLiteral("CAST(") + source.nameColumn + QStringLiteral(" AS text) ILIKE ?");
+            where << QStringLiteral("zz_search_key(CAST(") + source.nameColumn +
+                         QStringLiteral(" AS text)) ILIKE ?");
         if (!where.isEmpty())
             s.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         // The ID breaks ties, so that pages of equal names never overlap.
@@ -94,8 +96,10 @@ QuickSearchStatement page(const QuickSearchSource& source, const QString& filter
         else
             s.sql += QStringLiteral(" ORDER BY ") + source.order + QStringLiteral(", 2");
     }
+    // Names are compared in their search-key form: Arabic letters, Persian
+    // digits, half-spaces and blanks do not decide whether a row is found.
     if (filtered)
-        s.params << PersonSearchSql::containsPattern(filterText);
+        s.params << PersonSearchSql::containsPattern(PersianInput::searchKey(filterText));
     s.sql += QStringLiteral(" LIMIT ? OFFSET ?");
     s.params << QVariant::fromValue(limit) << QVariant::fromValue(offset);
     return s;

@@ -1,10 +1,13 @@
 #include "TPerson_FDM.h"
 
+#include "PersonLocks.h"
+
 #include <ActivityLog.h>
 #include <Clock.h>
 #include <Database.h>
 #include <Money.h>
 #include <NextCode.h>
+#include <PersianInput.h>
 #include <PersonNames.h>
 #include <Prompt.h>
 #include <Rights.h>
@@ -135,6 +138,9 @@ const QString kHeadSearchSelect = QStringLiteral(
     " p.ins_num"
     " FROM person p WHERE ");
 
+// person_AvtiveType: the reason code of an active person.
+constexpr int kActiveReason = 1;
+
 QString s_rememberedHead;
 QString s_regStart;
 QString s_regEnd;
@@ -183,6 +189,7 @@ const QString TPerson_FDM::kMsgNamePerson = QStringLiteral("نام کامل را
 const QString TPerson_FDM::kMsgNationalId = QStringLiteral("کد ملی را درست وارد نمایید");
 const QString TPerson_FDM::kMsgCreateType = QStringLiteral(" علت تشکیل پرونده رامشخص نمایید");
 const QString TPerson_FDM::kMsgRelation = QStringLiteral("نسبت را درست وارد نمایید");
+const QString TPerson_FDM::kMsgActiveState = QStringLiteral("فعال بودن / نبودن شخص را مشخص نمایید");
 const QString TPerson_FDM::kMsgHead = QStringLiteral("با استفاده از لیست کمکی مشخصات سرپرست راانتخاب نمایید");
 const QString TPerson_FDM::kMsgLocation = QStringLiteral("محل خدمت  را درست وارد نمایید");
 const QString TPerson_FDM::kMsgSaved = QStringLiteral("ثبت مشخصات  با موفقیت انجام پذیرفت");
@@ -311,7 +318,7 @@ void TPerson_FDM::setValue(const QString& column, const QVariant& value)
     const QString name = column.toLower();
     if (m_buffer.indexOf(name) < 0)
         throw std::invalid_argument(("no person column " + name).toStdString());
-    m_buffer.setValue(name, value);
+    m_buffer.setValue(name, PersianInput::forColumn(name, value));
 }
 
 void TPerson_FDM::loadRecord(const QSqlRecord& record)
@@ -436,6 +443,12 @@ bool TPerson_FDM::ValidatePerson()
                    {value(QStringLiteral("code_relation")).toInt()}))) {
         fail(Focus::Relation, kMsgRelation, nullptr);
         ok = false;
+    } else if (!value(QStringLiteral("active")).toBool() &&
+               !isBlank(value(QStringLiteral("code_activetype"))) &&
+               value(QStringLiteral("code_activetype")).toInt() == kActiveReason) {
+        // An inactive person needs a reason of inactivity; code 1 means active.
+        fail(Focus::ActiveType, kMsgActiveState, nullptr);
+        ok = false;
     } else if (text(QStringLiteral("country")) == kPromptLegalCode) {
         // No legal code given: stored as "0"; head and workplace are not asked for.
         setValue(QStringLiteral("country"), QStringLiteral("0"));
@@ -501,22 +514,49 @@ bool TPerson_FDM::SavePerson()
 bool TPerson_FDM::post()
 {
     const QString codeName = QStringLiteral("code_person");
-    Transaction tx;
-    // The duplicate check of ValidatePerson again, now under a lock on the
-    // number, so that two workstations cannot store the same national id.
-    const QString nationalId = text(QStringLiteral("national_id"));
-    if (!nationalId.trimmed().isEmpty()) {
-        Db::exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('person.national_id'), hashtext(?))"),
-                 {nationalId});
-        const QVariant other = Db::scalar(
-            QStringLiteral("SELECT code_person FROM person WHERE national_id = ? AND code_person <> ? "
-                           "ORDER BY code_person LIMIT 1"),
-            {nationalId, m_state == State::Inserting ? QVariant(qint64(0)) : QVariant(m_storedCode)});
-        if (!other.isNull()) {
-            fail(Focus::NationalId, duplicateNationalIdText(other.toLongLong()), "national_id");
-            return false;
+    std::optional<qint64> duplicateOf;
+    {
+        Transaction tx;
+        // The duplicate check of ValidatePerson again, now under the lock every
+        // writer of national ids takes, so two workstations (or a workstation
+        // and an import) cannot store the same number. Its verdict is shown
+        // after the transaction has ended.
+        PersonLocks::LockNationalIds();
+        const QString nationalId = text(QStringLiteral("national_id"));
+        if (!nationalId.trimmed().isEmpty()) {
+            const QVariant other = Db::scalar(
+                QStringLiteral("SELECT code_person FROM person WHERE national_id = ? AND code_person <> ? "
+                               "ORDER BY code_person LIMIT 1"),
+                {nationalId, m_state == State::Inserting ? QVariant(qint64(0)) : QVariant(m_storedCode)});
+            if (!other.isNull())
+                duplicateOf = other.toLongLong();
+        }
+        if (!duplicateOf) {
+            writeRow();
+            AfterPost();
+            tx.commit();
         }
     }
+    if (duplicateOf) {
+        fail(Focus::NationalId, duplicateNationalIdText(*duplicateOf), "national_id");
+        return false;
+    }
+
+    const qint64 code = value(codeName).toLongLong();
+    PersonNames::forget(code);
+    if (m_storedCode != code)
+        PersonNames::forget(m_storedCode);
+    m_stored = m_buffer;
+    m_storedCode = code;
+    m_state = State::Browsing;
+    RefreshPersonList();
+    emit currentChanged();
+    return true;
+}
+
+void TPerson_FDM::writeRow()
+{
+    const QString codeName = QStringLiteral("code_person");
     if (m_state == State::Inserting) {
         const qint64 shown = value(codeName).toLongLong();
         const qint64 code = NextCode::take(Keys::Person);
@@ -529,6 +569,13 @@ bool TPerson_FDM::post()
             if (value(QStringLiteral("under_support_code")).toLongLong() == shown)
                 setValue(QStringLiteral("under_support_code"), code);
         }
+    }
+    // A head carries its own code and number in the head fields: a corrected
+    // national id of a head is his household number too.
+    if (!isBlank(value(QStringLiteral("code_relation"))) &&
+        value(QStringLiteral("code_relation")).toInt() == 0) {
+        setValue(QStringLiteral("up_code_person"), value(codeName));
+        setValue(QStringLiteral("up_national_id"), text(QStringLiteral("national_id")));
     }
 
     QStringList columns;
@@ -558,19 +605,6 @@ bool TPerson_FDM::post()
                      QStringLiteral(" WHERE code_person = ?"),
                  values);
     }
-    AfterPost();
-    tx.commit();
-
-    const qint64 code = value(codeName).toLongLong();
-    PersonNames::forget(code);
-    if (m_storedCode != code)
-        PersonNames::forget(m_storedCode);
-    m_stored = m_buffer;
-    m_storedCode = code;
-    m_state = State::Browsing;
-    RefreshPersonList();
-    emit currentChanged();
-    return true;
 }
 
 void TPerson_FDM::ComposeFullName()
@@ -672,9 +706,10 @@ int TPerson_FDM::SearchHeads(const QString& typed)
     QString sql = kHeadSearchSelect;
     QVariantList params;
     if (blank < 0 && t.length() >= 10) {
-        const QString pattern = PersonSearchSql::containsPattern(t);
-        sql += QStringLiteral("(name_person ILIKE ? OR national_id ILIKE ? OR up_national_id ILIKE ?");
-        params << pattern << pattern << pattern;
+        const QString pattern = PersonSearchSql::containsPattern(PersianInput::searchText(t));
+        sql += QStringLiteral("(") + PersonSearchSql::kNameKey +
+               QStringLiteral(" ILIKE ? OR national_id ILIKE ? OR up_national_id ILIKE ?");
+        params << PersonSearchSql::namePattern(t) << pattern << pattern;
         if (const auto code = PersonSearchSql::codeOf(t)) {
             sql += QStringLiteral(" OR code_person = ?");
             params << *code;
@@ -682,9 +717,9 @@ int TPerson_FDM::SearchHeads(const QString& typed)
         sql += QStringLiteral(")");
     } else if (const auto words = PersonSearchSql::splitTwoWords(t);
                blank > 0 && words && !words->first.isEmpty() && !words->second.isEmpty()) {
-        sql += QStringLiteral("name_person ILIKE ? AND name_person ILIKE ?");
-        params << PersonSearchSql::containsPattern(words->first)
-               << PersonSearchSql::containsPattern(words->second);
+        sql += PersonSearchSql::kNameKey + QStringLiteral(" ILIKE ? AND ") + PersonSearchSql::kNameKey +
+               QStringLiteral(" ILIKE ?");
+        params << PersonSearchSql::namePattern(words->first) << PersonSearchSql::namePattern(words->second);
     } else {
         Q_PS.clear();
         return 0;
@@ -774,7 +809,7 @@ void TPerson_FDM::SearchWorkplaces(const QString& text)
     setQuery(Q_S_Name_Location,
              QStringLiteral("SELECT * FROM service_location WHERE name_location ILIKE ? OR code_location = ?"
                             " ORDER BY name_location"),
-             {PersonSearchSql::containsPattern(text),
+             {PersonSearchSql::containsPattern(PersianInput::searchText(text)),
               code ? QVariant(*code) : QVariant(QMetaType(QMetaType::Int))});
 }
 
@@ -783,7 +818,7 @@ int TPerson_FDM::ShowFamilyOf(const QString& nationalId)
     setQuery(Q_PS,
              QStringLiteral("SELECT code_person, name_person, national_id FROM person "
                             "WHERE up_national_id = ? AND code_relation <> 0 ORDER BY code_person"),
-             {nationalId});
+             {PersianInput::digits(nationalId)});
     return Q_PS.rowCount();
 }
 
@@ -792,7 +827,7 @@ int TPerson_FDM::ShowPersonByNationalId(const QString& nationalId)
     setQuery(Q_PS,
              QStringLiteral("SELECT code_person, name_person, national_id, ins_num FROM person "
                             "WHERE national_id = ? ORDER BY code_person"),
-             {nationalId});
+             {PersianInput::digits(nationalId)});
     return Q_PS.rowCount();
 }
 

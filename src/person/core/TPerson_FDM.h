@@ -49,6 +49,7 @@ public:
         NationalId, // DBE_national_id
         CreateType, // the reason list (Code_CreateType)
         Relation,   // DBLCB_name_relation
+        ActiveType, // DBLCB_name_ActiveType
         HeadSearch, // E_Search_St_Person
         Location,   // the workplace list
     };
@@ -69,6 +70,7 @@ public:
     static const QString kMsgNationalId;
     static const QString kMsgCreateType;
     static const QString kMsgRelation;
+    static const QString kMsgActiveState; // an inactive person whose reason is "active"
     static const QString kMsgHead;
     static const QString kMsgLocation;
     static const QString kMsgSaved;
@@ -131,6 +133,8 @@ public:
     const QSqlRecord& current() const { return m_buffer; }
     QVariant value(const QString& column) const;
     QString text(const QString& column) const { return value(column).toString(); }
+    // Texts are stored in their normal form (PersianInput::forColumn): ASCII
+    // digits in number-like columns, Persian ی and ک in every other text.
     void setValue(const QString& column, const QVariant& value);
     // Loads row `row` of Q_person (browsing only). False when there is no such row.
     bool SelectRow(int row);
@@ -217,6 +221,7 @@ private:
     void AfterInsert();
     void AfterPost();
     bool post();
+    void writeRow();
     int setListedActive(bool active);
     void fail(Focus focus, const QString& message, const char* clearColumn);
     void loadRecord(const QSqlRecord& record);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,17 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     return button;
+}
+
+QLabel* makeHeading(QWidget* parent, const char* name, const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setBuddy(buddy);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
 }
 
 QListWidget* makeList(QWidget* parent, const char* name)
@@ -81,10 +93,18 @@ TFrmImportExcell::TFrmImportExcell(std::function<void(QWidget*)> openPackageDeac
     top->addWidget(m_help);
     top->addStretch(1);
 
+    // Each list says what it holds.
     auto* lists = new QGridLayout;
-    lists->addWidget(m_sheets, 0, 0);
-    lists->addWidget(m_fields, 0, 1);
-    lists->addWidget(m_duplicates, 0, 2);
+    lists->addWidget(makeHeading(this, "L_ExcelTable", QStringLiteral("برگه های فایل"), m_sheets), 0, 0);
+    lists->addWidget(makeHeading(this, "L_ExcelField", QStringLiteral("ستونهای برگه انتخابی"), m_fields), 0,
+                     1);
+    lists->addWidget(
+        makeHeading(this, "L_NaNODuplicate", QStringLiteral("کدهای ملی تکراری (وارد نشده)"), m_duplicates), 0,
+        2);
+    lists->addWidget(m_sheets, 1, 0);
+    lists->addWidget(m_fields, 1, 1);
+    lists->addWidget(m_duplicates, 1, 2);
+    lists->setRowStretch(1, 1);
 
     auto* commands = new QHBoxLayout;
     for (QPushButton* b : {m_send, m_sendToo, m_active, m_deactive})
@@ -240,14 +260,20 @@ void TFrmImportExcell::transferClick()
         return;
     const PersonImportResult result = PersonImport::transfer(m_reader, selectedSheet(), startProgress());
     stopProgress();
+    if (result.faultCount > 0) {
+        // Nothing was stored: the user mends the cells and reads the file again.
+        Prompt::error(result.error);
+        return;
+    }
     if (!result.error.isEmpty())
         Prompt::error(result.error);
     else if (result.cancelled)
         Prompt::info(kCancelled);
-    Prompt::info(PersonImport::countMessage(result.requested, result.added, result.duplicates));
-    const QString duplicates = PersonImport::duplicatesText(result.duplicateIds);
-    if (!duplicates.isEmpty())
-        m_duplicates->addItem(duplicates);
+    Prompt::info(
+        PersonImport::countMessage(result.requested, result.added, result.duplicates, result.padded));
+    // One refused number per line.
+    m_duplicates->clear();
+    m_duplicates->addItems(result.duplicateIds);
     clearSheetLists();
 }
 

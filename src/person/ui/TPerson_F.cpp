@@ -237,6 +237,9 @@ void TPerson_F::focusField(int focus)
     case F::Relation:
         target = findChild<QComboBox*>(QStringLiteral("DBLCB_name_relation"));
         break;
+    case F::ActiveType:
+        target = findChild<QComboBox*>(QStringLiteral("DBLCB_name_ActiveType"));
+        break;
     case F::HeadSearch:
         target = m_edits.value(QStringLiteral("up_code_person"));
         break;
@@ -341,6 +344,16 @@ bool TPerson_F::eventFilter(QObject* watched, QEvent* event)
         event->type() == QEvent::MouseButtonDblClick) {
         ChoosePicture();
         return true;
+    }
+    if (watched == E_Search_St_Person && event->type() == QEvent::FocusIn && !m_loading &&
+        m_dm->isInsertingOrEditing()) {
+        // Entering the head search while the relation is "head": the person is
+        // its own head.
+        const auto* relation = findChild<QComboBox*>(QStringLiteral("DBLCB_name_relation"));
+        if (relation && relation->currentText() == QStringLiteral("سرپرست")) {
+            m_dm->MakeOwnHead();
+            showCurrent();
+        }
     }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);

@@ -39,7 +39,8 @@ TSMS_Send_F::TSMS_Send_F(const QString& personName, const QString& mobiles, QWid
 
     auto* sendCommand = new QAction(QStringLiteral("Send SMS"), this);
     sendCommand->setObjectName(QStringLiteral("N_Send_SMS"));
-    sendCommand->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    sendCommand->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     sendCommand->setShortcutContext(Qt::WindowShortcut);
     addAction(sendCommand);
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -89,7 +90,8 @@ bool TSMS_Send_F::Send()
         return false;
     }
     QueueFreeTextSms(numbers, message);
-    Prompt::info(message + QStringLiteral("\r\n\r\n To : ") + numbers + QStringLiteral("\r\n\r\n  is in send List "));
+    Prompt::info(message + QStringLiteral("\r\n\r\n To : ") + numbers +
+                 QStringLiteral("\r\n\r\n  is in send List "));
     m_message->clear();
     m_message->setFocus();
     return true;

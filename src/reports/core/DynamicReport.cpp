@@ -1,5 +1,7 @@
 #include "DynamicReport.h"
 
+#include <PersianInput.h>
+
 #include <Database.h>
 
 namespace zz {
@@ -96,7 +98,8 @@ ConditionResult MakeCondition(int sourceType, const ConditionDef& def, const Con
     const QString& e = def.expression;
     const QString& o = def.op;
     const QString& c = def.title;
-    const QString text = value.text;
+    // Typed values in the stored form: ASCII digits, Persian ی and ک.
+    const QString text = PersianInput::searchText(value.text);
 
     // Required values first: the panel stays open with the message.
     switch (def.kind) {

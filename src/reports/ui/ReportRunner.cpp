@@ -6,6 +6,7 @@
 #include <DataSetExport.h>
 #include <FileDialogs.h>
 #include <Prompt.h>
+#include <SlotGuard.h>
 #include <TemplateFiles.h>
 
 #include <QAction>
@@ -121,17 +122,17 @@ void preview(const Output& out)
     dialog.resize(1100, 850);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&out](QPrinter* p) { out.paint(p); });
+                     guarded([&out](QPrinter* p) { out.paint(p); }));
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton),
                                       QStringLiteral("ذخیره PDF"));
         pdf->setObjectName(QStringLiteral("N_SavePdf"));
-        QObject::connect(pdf, &QAction::triggered, &dialog, [&out, &dialog] {
-            const QString path =
-                FileDialogs::saveFile(&dialog, QStringLiteral("ذخیره PDF"), QStringLiteral("PDF (*.pdf)"));
-            if (!path.isEmpty() && !out.savePdf(path))
-                Prompt::error(QStringLiteral("Can not write ") + path);
-        });
+        QObject::connect(pdf, &QAction::triggered, &dialog, guarded([&out, &dialog] {
+                             const QString path = FileDialogs::saveFile(&dialog, QStringLiteral("ذخیره PDF"),
+                                                                        QStringLiteral("PDF (*.pdf)"));
+                             if (!path.isEmpty() && !out.savePdf(path))
+                                 Prompt::error(QStringLiteral("Can not write ") + path);
+                         }));
     }
     dialog.exec();
 }

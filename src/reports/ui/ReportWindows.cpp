@@ -8,6 +8,7 @@
 #include <Rights.h>
 #include <SessionState.h>
 #include <Shell.h>
+#include <SlotGuard.h>
 #include <TemplateFiles.h>
 #include <Tlog_users_table_event_F.h>
 
@@ -47,20 +48,20 @@ void AddTableEventPrintMenu(Tlog_users_table_event_F* viewer)
     design->setObjectName(QStringLiteral("N_Print_Design"));
     QAction* target = print->addAction(QStringLiteral("Target"));
     target->setObjectName(QStringLiteral("N_Print_Target"));
-    QObject::connect(show, &QAction::triggered, viewer, [viewer] {
-        ReportOutput::setParentWindow(viewer);
-        RunReportFile(TableEventTemplatePath(), kReportPreview, tableEventData(viewer));
-    });
-    QObject::connect(design, &QAction::triggered, viewer, [viewer] {
-        ReportOutput::setParentWindow(viewer);
-        RunReportFile(TableEventTemplatePath(), kReportDesign, tableEventData(viewer));
-    });
-    QObject::connect(target, &QAction::triggered, viewer, [] {
-        const QString path = TableEventTemplatePath();
-        TemplateFiles::ensureInstalled(path);
-        Shell::openFolder(QFileInfo(path).absolutePath() + QLatin1Char('/'));
-        Prompt::info(QFileInfo(path).fileName());
-    });
+    QObject::connect(show, &QAction::triggered, viewer, guarded([viewer] {
+                         ReportOutput::setParentWindow(viewer);
+                         RunReportFile(TableEventTemplatePath(), kReportPreview, tableEventData(viewer));
+                     }));
+    QObject::connect(design, &QAction::triggered, viewer, guarded([viewer] {
+                         ReportOutput::setParentWindow(viewer);
+                         RunReportFile(TableEventTemplatePath(), kReportDesign, tableEventData(viewer));
+                     }));
+    QObject::connect(target, &QAction::triggered, viewer, guarded([] {
+                         const QString path = TableEventTemplatePath();
+                         TemplateFiles::ensureInstalled(path);
+                         Shell::openFolder(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+                         Prompt::info(QFileInfo(path).fileName());
+                     }));
 }
 
 void RegisterReportWindows()

@@ -5,9 +5,11 @@
 
 #include <Database.h>
 #include <Prompt.h>
+#include <ReadOnlyQuery.h>
 #include <ReportStatistics.h>
 #include <ReportTemplate.h>
 #include <SessionState.h>
+#include <SlotGuard.h>
 #include <TemplateFiles.h>
 #include <TfrmQSearch.h>
 
@@ -141,7 +143,7 @@ void TfrmAdvReport::buildWindow()
     m_reportGrid->horizontalHeader()->setStretchLastSection(true);
     m_reportGrid->verticalHeader()->hide();
     connect(m_reportGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { loadCurrentReport(); });
+            guarded([this] { loadCurrentReport(); }));
 
     m_resultGrid = new QTableView(this);
     m_resultGrid->setObjectName(QStringLiteral("dbgMainReport"));
@@ -184,10 +186,10 @@ QWidget* TfrmAdvReport::buildDefinitionPanel()
     m_fields = list(panel, "chlstFieldFName");
     m_all = new QCheckBox(QStringLiteral("انتخاب همه"), panel);
     m_all->setObjectName(QStringLiteral("chbAll"));
-    connect(m_all, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < m_fields->count(); ++i)
-            m_fields->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    });
+    connect(m_all, &QCheckBox::toggled, this, guarded([this](bool on) {
+                for (int i = 0; i < m_fields->count(); ++i)
+                    m_fields->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            }));
     grid->addWidget(titled(QStringLiteral("ستوهای قابل نمایش"), m_fields, m_all), 0, 0, 2, 1);
 
     m_offered = list(panel, "lstFCnt");
@@ -195,13 +197,15 @@ QWidget* TfrmAdvReport::buildDefinitionPanel()
     auto* select = button(panel, "btnSelect", QStringLiteral("انتخاب شرط"));
     auto* deselect = button(panel, "btnDeSelect", QStringLiteral("عدم انتخاب شرط"));
     auto* deselectAll = button(panel, "BitBtn5", QStringLiteral("عدم انتخاب تمام شرایط"));
-    connect(select, &QPushButton::clicked, this, [this] { chooseCondition(m_offered->currentRow()); });
+    connect(select, &QPushButton::clicked, this,
+            guarded([this] { chooseCondition(m_offered->currentRow()); }));
     connect(m_offered, &QListWidget::itemDoubleClicked, this,
-            [this] { chooseCondition(m_offered->currentRow()); });
-    connect(deselect, &QPushButton::clicked, this, [this] { removeCondition(m_selected->currentRow()); });
+            guarded([this] { chooseCondition(m_offered->currentRow()); }));
+    connect(deselect, &QPushButton::clicked, this,
+            guarded([this] { removeCondition(m_selected->currentRow()); }));
     connect(m_selected, &QListWidget::itemDoubleClicked, this,
-            [this] { removeCondition(m_selected->currentRow()); });
-    connect(deselectAll, &QPushButton::clicked, this, &TfrmAdvReport::removeAllConditions);
+            guarded([this] { removeCondition(m_selected->currentRow()); }));
+    connect(deselectAll, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::removeAllConditions));
     auto* conditionButtons = new QWidget(panel);
     auto* cb = new QVBoxLayout(conditionButtons);
     cb->addWidget(select);
@@ -219,8 +223,8 @@ QWidget* TfrmAdvReport::buildDefinitionPanel()
     m_sort = list(panel, "LstFSort");
     auto* up = button(panel, "btnUP", QStringLiteral("اولویت بالای مرتب سازی"));
     auto* down = button(panel, "btnDown", QStringLiteral("اولویت پایین مرتب سازی"));
-    connect(up, &QPushButton::clicked, this, [this] { moveSortKey(-1); });
-    connect(down, &QPushButton::clicked, this, [this] { moveSortKey(1); });
+    connect(up, &QPushButton::clicked, this, guarded([this] { moveSortKey(-1); }));
+    connect(down, &QPushButton::clicked, this, guarded([this] { moveSortKey(1); }));
     auto* sortButtons = new QWidget(panel);
     auto* sb = new QHBoxLayout(sortButtons);
     sb->addWidget(up);
@@ -235,8 +239,8 @@ QWidget* TfrmAdvReport::buildDefinitionPanel()
 
     auto* excel = button(panel, "BB_Excel", QStringLiteral("ارسال به اکسل"));
     auto* print = button(panel, "BB_Print", QStringLiteral("چاپ گزارش "));
-    connect(excel, &QPushButton::clicked, this, [this] { ExportToExcel(); });
-    connect(print, &QPushButton::clicked, this, &TfrmAdvReport::PrintReport);
+    connect(excel, &QPushButton::clicked, this, guarded([this] { ExportToExcel(); }));
+    connect(print, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::PrintReport));
     auto* outputs = new QHBoxLayout;
     outputs->addStretch();
     outputs->addWidget(excel);
@@ -283,22 +287,22 @@ QWidget* TfrmAdvReport::buildConditionPanel()
     auto* del = button(m_listPanel, "btnDel", QStringLiteral("حذف"));
     m_allItems = new QCheckBox(QStringLiteral("همه"), m_listPanel);
     m_allItems->setObjectName(QStringLiteral("chbAllItem"));
-    connect(m_search, &QPushButton::clicked, this, &TfrmAdvReport::searchListItem);
-    connect(del, &QPushButton::clicked, this, [this] {
-        const int row = m_listNames->currentRow();
-        if (row < 0)
-            return;
-        delete m_listNames->takeItem(row);
-        delete m_listIds->takeItem(row);
-    });
-    connect(m_allItems, &QCheckBox::toggled, this, [this](bool on) {
-        m_listNames->clear();
-        m_listIds->clear();
-        if (on) {
-            m_listNames->addItem(kAllName);
-            m_listIds->addItem(kAllId);
-        }
-    });
+    connect(m_search, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::searchListItem));
+    connect(del, &QPushButton::clicked, this, guarded([this] {
+                const int row = m_listNames->currentRow();
+                if (row < 0)
+                    return;
+                delete m_listNames->takeItem(row);
+                delete m_listIds->takeItem(row);
+            }));
+    connect(m_allItems, &QCheckBox::toggled, this, guarded([this](bool on) {
+                m_listNames->clear();
+                m_listIds->clear();
+                if (on) {
+                    m_listNames->addItem(kAllName);
+                    m_listIds->addItem(kAllId);
+                }
+            }));
     auto* lb = new QVBoxLayout;
     lb->addWidget(m_search);
     lb->addWidget(del);
@@ -310,7 +314,7 @@ QWidget* TfrmAdvReport::buildConditionPanel()
     ll->addLayout(lb);
 
     auto* add = button(m_panel, "btnAdd", QStringLiteral("اضافه"));
-    connect(add, &QPushButton::clicked, this, &TfrmAdvReport::addCondition);
+    connect(add, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::addCondition));
 
     auto* inputs = new QHBoxLayout;
     inputs->addWidget(m_cntName, 1);
@@ -342,9 +346,9 @@ QWidget* TfrmAdvReport::buildStatisticsPage()
     auto* prepare = button(page, "BB_PrepareAmar", QStringLiteral(" آماده سازی گزارش آماری"));
     auto* exportAmar = button(page, "BB_ExportAmar", QStringLiteral("  تهیه گزارش آماری"));
     auto* printAmar = button(page, "BB_PrintAmar", QStringLiteral("  چاپ گزارش آماری"));
-    connect(prepare, &QPushButton::clicked, this, &TfrmAdvReport::PrepareStatistics);
-    connect(exportAmar, &QPushButton::clicked, this, [this] { ExportStatistics(); });
-    connect(printAmar, &QPushButton::clicked, this, &TfrmAdvReport::PrintStatistics);
+    connect(prepare, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::PrepareStatistics));
+    connect(exportAmar, &QPushButton::clicked, this, guarded([this] { ExportStatistics(); }));
+    connect(printAmar, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::PrintStatistics));
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("از تاریخ"), page), 0, 0);
     grid->addWidget(m_statFrom, 0, 1);
@@ -369,7 +373,7 @@ void TfrmAdvReport::buildPopupMenu()
     auto add = [this](QMenu* menu, const char* name, const QString& text, auto slot) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, guarded(slot));
     };
     add(print, "N_Design", QStringLiteral("Desgin"), [this] { DesignReport(); });
     add(print, "N_ShowPrint", QStringLiteral("Show-Print"), [this] { PrintReport(); });
@@ -380,7 +384,7 @@ void TfrmAdvReport::buildPopupMenu()
     add(action, "N_FrmPrintParam", QStringLiteral("FrmPrintParam"), [this] { OpenPrintParam(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_popup->popup(mapToGlobal(pos)); });
+            guarded([this](const QPoint& pos) { m_popup->popup(mapToGlobal(pos)); }));
 }
 
 void TfrmAdvReport::showEvent(QShowEvent* event)
@@ -737,7 +741,8 @@ bool TfrmAdvReport::runStatement(const ReportStatement& statement)
     if (statement.sql.isEmpty())
         return false;
     try {
-        QSqlQuery query = Db::exec(statement.sql, statement.values);
+        // Definitions are stored in the database: their statements only read.
+        QSqlQuery query = RunReadOnly(statement.sql, statement.values);
         m_result->setQuery(std::move(query));
     } catch (const DbError& e) {
         // The result keeps its previous rows.

@@ -4,6 +4,7 @@
 #include "ReportRunner.h"
 
 #include <SessionState.h>
+#include <SlotGuard.h>
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -178,7 +179,7 @@ void TfrmPrint::preview(QWidget* parent) const
     dialog.resize(1100, 850);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this](QPrinter* p) { paint(p); });
+                     guarded([this](QPrinter* p) { paint(p); }));
     dialog.exec();
 }
 

@@ -4,6 +4,7 @@
 
 #include <Prompt.h>
 #include <SessionState.h>
+#include <SlotGuard.h>
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -41,10 +42,10 @@ TfrmPrintParam::TfrmPrintParam(QWidget* parent) : QDialog(parent)
     m_widths->hide();
     m_all = new QCheckBox(QStringLiteral("تمامي فيلدها"), this);
     m_all->setObjectName(QStringLiteral("chbAll"));
-    connect(m_all, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < m_fields->count(); ++i)
-            m_fields->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    });
+    connect(m_all, &QCheckBox::toggled, this, guarded([this](bool on) {
+                for (int i = 0; i < m_fields->count(); ++i)
+                    m_fields->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            }));
 
     m_date = new QLineEdit(this);
     m_date->setObjectName(QStringLiteral("medtDate"));
@@ -67,7 +68,7 @@ TfrmPrintParam::TfrmPrintParam(QWidget* parent) : QDialog(parent)
     ok->setObjectName(QStringLiteral("btnOK"));
     auto* cancel = new QPushButton(QStringLiteral("انصراف"), this);
     cancel->setObjectName(QStringLiteral("btnCancel1"));
-    connect(ok, &QPushButton::clicked, this, &TfrmPrintParam::OK);
+    connect(ok, &QPushButton::clicked, this, guarded(this, &TfrmPrintParam::OK));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     for (QWidget* w :

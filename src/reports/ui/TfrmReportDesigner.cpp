@@ -5,6 +5,7 @@
 
 #include <Prompt.h>
 #include <ReportTemplate.h>
+#include <SlotGuard.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,11 +80,12 @@ TfrmReportDesigner::TfrmReportDesigner(const QString& source, const QString& pat
     m_delay = new QTimer(this);
     m_delay->setSingleShot(true);
     m_delay->setInterval(300);
-    connect(m_delay, &QTimer::timeout, this, &TfrmReportDesigner::refreshPreview);
+    connect(m_delay, &QTimer::timeout, this, guarded(this, &TfrmReportDesigner::refreshPreview));
     connect(m_source, &QPlainTextEdit::textChanged, m_delay, qOverload<>(&QTimer::start));
-    connect(save, &QPushButton::clicked, this, &TfrmReportDesigner::Save);
-    connect(show, &QPushButton::clicked, this,
-            [this] { ShowReport(ReportTemplate::fromText(this->source()), m_data, kReportPreview); });
+    connect(save, &QPushButton::clicked, this, guarded(this, &TfrmReportDesigner::Save));
+    connect(show, &QPushButton::clicked, this, guarded([this] {
+                ShowReport(ReportTemplate::fromText(this->source()), m_data, kReportPreview);
+            }));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(1200, 750);

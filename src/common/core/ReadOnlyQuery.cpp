@@ -1,0 +1,25 @@
+#include "ReadOnlyQuery.h"
+
+#include "AppSettings.h"
+#include "Database.h"
+
+namespace zz {
+
+QSqlQuery RunReadOnly(const QString& sql, const QVariantList& values)
+{
+    const int seconds = qMax(0, AppSettings::get(AppSettings::ReportStatementTimeout).toInt());
+    return RunReadOnly(sql, values, seconds * 1000);
+}
+
+QSqlQuery RunReadOnly(const QString& sql, const QVariantList& values, int timeoutMs)
+{
+    Transaction tx;
+    Db::exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+    Db::exec(QStringLiteral("SELECT set_config('statement_timeout', ?, true)"),
+             {QString::number(qMax(0, timeoutMs))});
+    QSqlQuery query = Db::exec(sql, values);
+    tx.commit();
+    return query;
+}
+
+} // namespace zz
