@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(q.value(4).toString(), QStringLiteral("11110.5"));
         QCOMPARE(q.value(5).toString(), QStringLiteral("ویزیت شبانه"));
         QCOMPARE(q.value(6).toInt(), F::kCenter);
-        QCOMPARE(q.value(7).toString(), QStringLiteral("۱۲۳"));
+        QCOMPARE(q.value(7).toString(), QStringLiteral("123")); // stored with ASCII digits
         QCOMPARE(q.value(8).toString(), QStringLiteral("بیمار سرپایی"));
         QCOMPARE(q.value(9).toInt(), 1);
         QVERIFY(!q.next());
