@@ -69,7 +69,7 @@ qint64 residentKb()
 
 void line(const QString& what, double program, double bare = -1)
 {
-    out << qSetFieldWidth(58) << Qt::left << what << qSetFieldWidth(0) << QString::number(program, 'f', 3)
+    out << qSetFieldWidth(72) << Qt::left << what << qSetFieldWidth(0) << QString::number(program, 'f', 3)
         << " ms";
     if (bare >= 0)
         out << "   bare " << QString::number(bare, 'f', 3) << " ms";
@@ -109,6 +109,14 @@ int main(int argc, char** argv)
         bench::openDatabase(name);
     }
     const int runs = std::max(parser.value(QStringLiteral("runs")).toInt(), 5);
+    // What earlier runs of this program left in a reused database (their
+    // documents carry no creator).
+    Db::execScript(Db::adoc(),
+                   QStringLiteral("DELETE FROM sup_ins_itm WHERE code_type = 998 OR id_sup_ins_hdr IN "
+                                  "(SELECT id_sup_ins_hdr FROM sup_ins_hdr WHERE ins_code_person IS NULL "
+                                  "AND sdate = '1405/09/23'); "
+                                  "DELETE FROM sup_ins_hdr WHERE ins_code_person IS NULL "
+                                  "AND sdate = '1405/09/23'"));
 
     QTemporaryDir dataFolder;
     SessionState& s = session();
@@ -135,6 +143,37 @@ int main(int argc, char** argv)
         << Db::scalar(QStringLiteral("SELECT count(*) FROM sup_ins_itm WHERE code_person = ?"), {head})
                .toLongLong()
         << " claim rows\n";
+    bool met = true;
+    QStringList goals;
+    auto goal = [&](const QString& what, bool ok) {
+        goals << what + (ok ? QStringLiteral(": met") : QStringLiteral(": NOT met"));
+        met = met && ok;
+    };
+
+    // 1. Opening the claims window (before this program adds documents).
+    {
+        const qint64 before = residentKb();
+        QList<qint64> opening;
+        int listed = 0;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto* w = new TSup_Ins_F;
+            w->show();
+            QCoreApplication::processEvents();
+            opening << t.nsecsElapsed();
+            listed = w->findChild<QTableView*>(QStringLiteral("DBG_sup_ins_hdr"))->model()->rowCount();
+            delete w;
+            QCoreApplication::processEvents();
+        }
+        const double open = ms(bench::median(opening));
+        line(QStringLiteral("open the claims window (") + QString::number(listed) +
+                 QStringLiteral(" documents read)"),
+             open);
+        out << "resident memory before " << before << " kB, after five openings " << residentKb() << " kB\n";
+        goal(QStringLiteral("open window <= 300 ms"), open <= 300.0);
+    }
+
     Db::exec(QStringLiteral("INSERT INTO sup_ins_service_limit (code_service, limits_price) VALUES (?, 1e12) "
                             "ON CONFLICT (code_service) DO NOTHING"),
              {service});
@@ -143,14 +182,7 @@ int main(int argc, char** argv)
         "SELECT max(id_sup_ins_hdr) + 1, 0, '1405/09/23', 4, 0 FROM sup_ins_hdr"));
     const int header = Db::scalar(QStringLiteral("SELECT max(id_sup_ins_hdr) FROM sup_ins_hdr")).toInt();
 
-    bool met = true;
-    QStringList goals;
-    auto goal = [&](const QString& what, bool ok) {
-        goals << what + (ok ? QStringLiteral(": met") : QStringLiteral(": NOT met"));
-        met = met && ok;
-    };
-
-    // 1. Posting a row through the data module.
+    // 2. Posting a row through the data module.
     {
         TSup_Ins_DMF dm;
         dm.Open();
@@ -195,7 +227,12 @@ int main(int argc, char** argv)
         goal(QStringLiteral("post <= 2 ms"), program <= 2.0);
         // The same through SaveClaimRow, with what the window shows after a
         // post (the document's rows read again, sums, count, person line).
-        const double save = medianMs(std::min(runs, 50), [&](int) {
+        Db::exec(QStringLiteral(
+            "INSERT INTO sup_ins_hdr (id_sup_ins_hdr, num_sup_ins_hdr, sdate, code_type, "
+            "code_group) SELECT max(id_sup_ins_hdr) + 1, 0, '1405/09/23', 4, 0 FROM sup_ins_hdr"));
+        dm.Q_Sup_Ins_hdr.reload();
+        dm.SelectHeader(0);
+        const double save = medianMs(std::min(runs, 20), [&](int) {
             Prompt::queueAnswers({true});
             dm.AddClaimRow(QStringLiteral("0"));
             ClaimRow& r = dm.row();
@@ -205,9 +242,9 @@ int main(int argc, char** argv)
             r.damage = r.repare = Money::fromWhole(1000);
             dm.SaveClaimRow();
         });
-        line(QStringLiteral("SaveClaimRow with the window's refresh"), save);
+        line(QStringLiteral("SaveClaimRow with the window's refresh (document of 1 to 20 rows)"), save);
 
-        // 2. The ceiling procedure.
+        // 3. The ceiling procedure.
         Prompt::queueAnswers({true});
         dm.AddClaimRow(QStringLiteral("0"));
         dm.row().codePerson = head;
@@ -218,7 +255,7 @@ int main(int argc, char** argv)
         line(QStringLiteral("operation 4141 (ceiling check)"), call);
         goal(QStringLiteral("4141 <= 2 ms"), call <= 2.0);
 
-        // 3. The person picker's first page for a selective term.
+        // 4. The person picker's first page for a selective term.
         const QString nationalId =
             Db::scalar(QStringLiteral("SELECT national_id FROM person WHERE code_person = "
                                       "(SELECT max(code_person) / 2 FROM person)"))
@@ -228,30 +265,6 @@ int main(int argc, char** argv)
                  QStringLiteral(" rows)"),
              picker);
         goal(QStringLiteral("person picker <= 70 ms"), picker <= 70.0);
-    }
-
-    // 4. Opening the claims window.
-    {
-        const qint64 before = residentKb();
-        QList<qint64> opening;
-        int listed = 0;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer t;
-            t.start();
-            auto* w = new TSup_Ins_F;
-            w->show();
-            QCoreApplication::processEvents();
-            opening << t.nsecsElapsed();
-            listed = w->findChild<QTableView*>(QStringLiteral("DBG_sup_ins_hdr"))->model()->rowCount();
-            delete w;
-            QCoreApplication::processEvents();
-        }
-        const double open = ms(bench::median(opening));
-        line(QStringLiteral("open the claims window (") + QString::number(listed) +
-                 QStringLiteral(" documents read)"),
-             open);
-        out << "resident memory before " << before << " kB, after five openings " << residentKb() << " kB\n";
-        goal(QStringLiteral("open window <= 300 ms"), open <= 300.0);
     }
 
     // 5. Four workstations post for the same 100 families at once, against a

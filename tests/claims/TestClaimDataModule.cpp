@@ -579,6 +579,9 @@ private slots:
         QTest::newRow("fewer than 10 characters: no search") << "00000001" << true << QList<int>{};
         QTest::newRow("two words of a name") << "علی رضا" << true << QList<int>{F::kHead};
         QTest::newRow("Persian digits") << "۰۰۰۰۰۰۰۱۰۲" << true << QList<int>{F::kRetired};
+        QTest::newRow("a half-space inside a word")
+            << QStringLiteral("علی رضا\u200Cیی") << true << QList<int>{F::kHead};
+        QTest::newRow("Arabic yeh") << QStringLiteral("علي رضايي") << true << QList<int>{F::kHead};
         QTest::newRow("a quote is searched as text") << "x' OR 1=1 --" << true << QList<int>{};
     }
 

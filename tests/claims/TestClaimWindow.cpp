@@ -5,6 +5,7 @@
 #include <ClaimEntryPage.h>
 #include <ClaimGridModels.h>
 #include <ClaimTexts.h>
+#include <ModuleRegistry.h>
 #include <TSup_Ins_F.h>
 
 #include <QAction>
@@ -146,7 +147,7 @@ private slots:
         QCOMPARE(q.value(4).toString(), QStringLiteral("11110.5"));
         QCOMPARE(q.value(5).toString(), QStringLiteral("ویزیت شبانه"));
         QCOMPARE(q.value(6).toInt(), F::kCenter);
-        QCOMPARE(q.value(7).toString(), QStringLiteral("۱۲۳"));
+        QCOMPARE(q.value(7).toString(), QStringLiteral("123")); // stored with ASCII digits
         QCOMPARE(q.value(8).toString(), QStringLiteral("بیمار سرپایی"));
         QCOMPARE(q.value(9).toInt(), 1);
         QVERIFY(!q.next());
@@ -228,6 +229,41 @@ private slots:
         typeText(p->E_Search_St_Service, QStringLiteral("0501"));
         QTRY_VERIFY(p->DBG_service_search->isVisible());
         QCOMPARE(p->DBG_service_search->model()->rowCount(), 1);
+    }
+
+    // Entering the person search with a row date outside the registration
+    // window of sup_ins_itm_setting: the message, and back to the row date.
+    void theRegistrationWindowIsCheckedBeforeThePerson()
+    {
+        Db::exec(QStringLiteral("UPDATE sup_ins_itm_setting SET limit_date_f = '1403/01/01', "
+                                "limit_date_t = '1403/12/29'"));
+        F::header(1, 1, 1, 1);
+        OpenWindow o;
+        QVERIFY(QTest::qWaitForWindowActive(&o.w));
+        ClaimEntryPage* p = o.page;
+        Prompt::queueAnswers({true});
+        p->addRow();
+        QTRY_COMPARE(focusName(), QStringLiteral("DBE_sdate"));
+        p->DBE_sdate->selectAll();
+        typeText(p->DBE_sdate, QStringLiteral("1402/11/05"));
+        Prompt::clearShown();
+        enter(p->DBE_sdate);
+        QTRY_COMPARE(focusName(), QStringLiteral("DBE_sdate"));
+        QCOMPARE(Prompt::shown(), QStringList{QStringLiteral("1403/12/29 > Date >  1403/01/01")});
+    }
+
+    // The main window opens the claims window by its registered name, once.
+    void opensOnceThroughTheRegistry()
+    {
+        ModuleRegistry::reset();
+        RegisterClaimWindows();
+        QWidget* first = ShowModuleWindow(QStringLiteral("TSup_Ins_F"));
+        QVERIFY(first != nullptr);
+        QCOMPARE(ShowModuleWindow(QStringLiteral("TSup_Ins_F")), first);
+        QCOMPARE(first->windowTitle(), ClaimTexts::kWindowCaption);
+        first->close();
+        QTRY_VERIFY(ModuleRegistry::openChild(QStringLiteral("TSup_Ins_F")) == nullptr);
+        ModuleRegistry::reset();
     }
 
     void gridsShowFinalisedDocumentsAndSortByTitle()

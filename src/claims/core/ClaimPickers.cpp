@@ -1,5 +1,6 @@
 #include "ClaimPickers.h"
 
+#include <PersianInput.h>
 #include <PersonLookups.h>
 #include <PersonSearchSql.h>
 
@@ -16,22 +17,9 @@ const QString kPersonColumns = QStringLiteral(
     "(SELECT name_company FROM person_company c WHERE c.code_copany = p.code_company) AS name_company "
     "FROM person p WHERE ");
 
-// Persian digits typed into a search become ASCII digits (national ids and
-// codes are stored with ASCII digits); Arabic yeh and kaf become Persian.
-QString normalised(QString text)
+QString normalised(const QString& text)
 {
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-        else if (u == 0x064A)
-            c = QChar(0x06CC);
-        else if (u == 0x0643)
-            c = QChar(0x06A9);
-    }
-    return text;
+    return PersianInput::searchText(text);
 }
 
 void appendPage(Statement& s, int limit, int offset)
@@ -53,8 +41,9 @@ Statement personSearch(const QString& typed, bool activeOnly, int limit, int off
             return s;
         const QString pattern = PersonSearchSql::containsPattern(text);
         s.sql = kPersonColumns + (activeOnly ? QStringLiteral("p.active <> 0 AND (") : QStringLiteral("("));
-        s.sql += QStringLiteral("p.name_person ILIKE ? OR p.national_id ILIKE ? OR p.up_national_id ILIKE ?");
-        s.params << pattern << pattern << pattern;
+        s.sql += QStringLiteral("zz_search_key(p.name_person) ILIKE ? OR p.national_id ILIKE ? OR "
+                                "p.up_national_id ILIKE ?");
+        s.params << PersonSearchSql::namePattern(text) << pattern << pattern;
         if (const auto code = PersonSearchSql::codeOf(text)) {
             s.sql += QStringLiteral(" OR p.code_person = ?");
             s.params << *code;
@@ -66,10 +55,12 @@ Statement personSearch(const QString& typed, bool activeOnly, int limit, int off
     const auto words = PersonSearchSql::splitTwoWords(text);
     if (!words || words->first.isEmpty() || words->second.isEmpty())
         return s;
-    s.sql = kPersonColumns + QStringLiteral("p.name_person ILIKE ? AND p.name_person ILIKE ? "
+    // Names by their key form (half-spaces and blanks ignored), served by
+    // the trigram index person_name_key_trgm.
+    s.sql = kPersonColumns + QStringLiteral("zz_search_key(p.name_person) ILIKE ? AND "
+                                            "zz_search_key(p.name_person) ILIKE ? "
                                             "ORDER BY p.name_person, p.code_person");
-    s.params << PersonSearchSql::containsPattern(words->first)
-             << PersonSearchSql::containsPattern(words->second);
+    s.params << PersonSearchSql::namePattern(words->first) << PersonSearchSql::namePattern(words->second);
     appendPage(s, limit, offset);
     return s;
 }

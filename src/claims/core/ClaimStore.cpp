@@ -6,6 +6,7 @@
 
 #include <ActivityLog.h>
 #include <Clock.h>
+#include <PersianInput.h>
 #include <SessionState.h>
 
 namespace zz {
@@ -15,6 +16,23 @@ namespace {
 QVariant textOrNull(const QString& s)
 {
     return s.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
+}
+
+// What users type is stored in one form: dates and letter numbers with ASCII
+// digits, texts with the Persian yeh and kaf.
+QVariant dateText(const QString& s)
+{
+    return textOrNull(s.isNull() ? s : PersianInput::digits(s));
+}
+
+QVariant plainText(const QString& s)
+{
+    return textOrNull(s.isNull() ? s : PersianInput::letters(s));
+}
+
+QVariant numberText(const QString& s)
+{
+    return textOrNull(s.isNull() ? s : PersianInput::searchText(s));
 }
 
 QVariant intOrNull(const QVariant& v)
@@ -73,7 +91,7 @@ ClaimStore::Refusal ClaimStore::insertHeader(ClaimHeader& h, bool takeNumber)
                  QStringLiteral(
                      "INSERT INTO sup_ins_hdr (id_sup_ins_hdr, num_sup_ins_hdr, sdate, code_type, "
                      "code_group, ins_code_person, ins_time, Final_Edit) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
-                 {id, intOrNull(number), textOrNull(h.sdate), intOrNull(h.codeType), intOrNull(h.codeGroup),
+                 {id, intOrNull(number), dateText(h.sdate), intOrNull(h.codeType), intOrNull(h.codeGroup),
                   user, now});
     } catch (const DbError& e) {
         if (e.isUniqueViolation())
@@ -104,12 +122,11 @@ ClaimStore::Refusal ClaimStore::updateHeader(ClaimHeader& h, bool takeNumber)
     if (takeNumber && h.type())
         number = TakeClaimDocumentNumber(*h.type(), groupText(h), m_db);
     try {
-        Db::exec(
-            m_db,
-            QStringLiteral(
-                "UPDATE sup_ins_hdr SET num_sup_ins_hdr = ?, sdate = ?, code_type = ?, code_group = ? "
-                "WHERE id_sup_ins_hdr = ?"),
-            {intOrNull(number), textOrNull(h.sdate), intOrNull(h.codeType), intOrNull(h.codeGroup), h.id});
+        Db::exec(m_db,
+                 QStringLiteral(
+                     "UPDATE sup_ins_hdr SET num_sup_ins_hdr = ?, sdate = ?, code_type = ?, code_group = ? "
+                     "WHERE id_sup_ins_hdr = ?"),
+                 {intOrNull(number), dateText(h.sdate), intOrNull(h.codeType), intOrNull(h.codeGroup), h.id});
     } catch (const DbError& e) {
         if (e.isUniqueViolation())
             return Refusal::NumberTaken;
@@ -180,15 +197,15 @@ ClaimStore::RowPost ClaimStore::postRow(ClaimRow& row, bool checkFinal)
          row.codeCenter,
          row.codeType,
          row.codeService,
-         textOrNull(row.sdate),
-         textOrNull(row.tarkhisDate),
-         textOrNull(row.itmRegDate),
+         dateText(row.sdate),
+         dateText(row.tarkhisDate),
+         dateText(row.itmRegDate),
          row.damage.toVariant(),
          row.price.toVariant(),
          row.repare.toVariant(),
-         textOrNull(row.description),
-         textOrNull(row.numLet),
-         textOrNull(row.nameLocation),
+         plainText(row.description),
+         numberText(row.numLet),
+         plainText(row.nameLocation),
          user,
          now,
          checkFinal ? 1 : 0});
@@ -339,8 +356,8 @@ QList<int> ClaimStore::insertServicePackage(const ClaimRow& pattern, Refusal* re
                            "edi_code_person, TarkhisDate, Itm_RegDate) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '-', '', '', ?, ?, ?, ?, ?)"),
             {id, pattern.headerId, intOrNull(pattern.numDoc), pattern.codePerson, pattern.subCodePerson,
-             pattern.codeCenter, pattern.codeType, service, textOrNull(pattern.sdate), user, now, user,
-             textOrNull(pattern.tarkhisDate), ClaimsToday()});
+             pattern.codeCenter, pattern.codeType, service, dateText(pattern.sdate), user, now, user,
+             dateText(pattern.tarkhisDate), ClaimsToday()});
         ids << id;
     }
     tx.commit();
@@ -352,7 +369,7 @@ int ClaimStore::copyToAllRows(int headerId, int codeCenter, const QVariant& numD
     return Db::exec(m_db,
                     QStringLiteral("UPDATE sup_ins_itm SET code_center = ?, num_doc = ?, sdate = ? "
                                    "WHERE id_sup_ins_hdr = ?"),
-                    {codeCenter, intOrNull(numDoc), textOrNull(sdate), headerId})
+                    {codeCenter, intOrNull(numDoc), dateText(sdate), headerId})
         .numRowsAffected();
 }
 

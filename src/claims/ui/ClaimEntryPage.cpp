@@ -131,7 +131,7 @@ ClaimEntryPage::ClaimEntryPage(TSup_Ins_DMF* dm, QWidget* parent) : QWidget(pare
     build();
     buildChain();
     bindEdits();
-    connect(m_dm, &TSup_Ins_DMF::changed, this, [this] { guarded([this] { refresh(); }); });
+    connect(m_dm, &TSup_Ins_DMF::changed, this, [this] { runGuarded([this] { refresh(); }); });
     refresh();
 }
 
@@ -239,6 +239,10 @@ void ClaimEntryPage::build()
     DBE_code_center = named<QLineEdit>(Panel4, "DBE_code_center", QStringLiteral("کد مرکز"));
     DBLCB_name_center = named<QComboBox>(Panel4, "DBLCB_name_center", QStringLiteral("نام مرکز"));
     DBLCB_name_center->setMaxVisibleItems(25);
+    // Thousands of centres: the box is sized by a fixed length, not by
+    // measuring every name when it is first shown.
+    DBLCB_name_center->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DBLCB_name_center->setMinimumContentsLength(18);
     DBE_num_let = named<QLineEdit>(Panel4, "DBE_num_let", QStringLiteral("شماره نامه"));
     DBE_num_let->setMaxLength(20);
     fields->addWidget(label(QStringLiteral("شرایط")), r, 0);
@@ -384,7 +388,7 @@ void ClaimEntryPage::build()
     m_personDebounce = new QTimer(this);
     m_personDebounce->setSingleShot(true);
     m_personDebounce->setInterval(120);
-    connect(m_personDebounce, &QTimer::timeout, this, [this] { guarded([this] { runPersonSearch(); }); });
+    connect(m_personDebounce, &QTimer::timeout, this, [this] { runGuarded([this] { runPersonSearch(); }); });
 
     // Buttons
     connect(BB_Add_Sanad, &QPushButton::clicked, this, [this] { addDocument(); });
@@ -402,7 +406,7 @@ void ClaimEntryPage::build()
             [this](const QModelIndex& current) {
                 if (m_loading || !current.isValid())
                     return;
-                guarded([&] {
+                runGuarded([&] {
                     if (current.row() != m_dm->headerRow() && !m_dm->SelectHeader(current.row()))
                         selectHeaderRow(m_dm->headerRow());
                 });
@@ -411,7 +415,7 @@ void ClaimEntryPage::build()
             [this](const QModelIndex& current) {
                 if (m_loading || !current.isValid())
                     return;
-                guarded([&] {
+                runGuarded([&] {
                     const int source = rowGridModel->mapToSource(current).row();
                     if (source != m_dm->currentRow())
                         m_dm->SelectRow(source);
@@ -419,14 +423,14 @@ void ClaimEntryPage::build()
             });
     DBG_Sup_Ins_itm->horizontalHeader()->setSectionsClickable(true);
     connect(DBG_Sup_Ins_itm->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { guarded([&] { rowGridModel->clickTitle(column); }); });
+            [this](int column) { runGuarded([&] { rowGridModel->clickTitle(column); }); });
     connect(DBG_Sup_Ins_itm, &QTableView::doubleClicked, this,
-            [this] { guarded([this] { rowGridDoubleClicked(); }); });
+            [this] { runGuarded([this] { rowGridDoubleClicked(); }); });
     connect(DBG_Person, &QTableView::doubleClicked, this, [this] { DBG_Person->hide(); });
     // The person list reads its next page when it is scrolled to the end.
     connect(DBG_Person->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value == DBG_Person->verticalScrollBar()->maximum() && value > 0)
-            guarded([this] { m_dm->MorePersons(); });
+            runGuarded([this] { m_dm->MorePersons(); });
     });
     connect(DBG_service_search, &QTableView::doubleClicked, this, [this] { DBG_service_search->hide(); });
 
@@ -458,14 +462,14 @@ void ClaimEntryPage::buildChain()
         if (DBG_Person->isVisible())
             return DBG_Person;
         if (E_Search_St_Person->text().trimmed().size() == 10)
-            guarded([this] { runPersonSearch(); });
+            runGuarded([this] { runPersonSearch(); });
         return DBG_Person->isVisible() ? DBG_Person : nullptr;
     });
     m_chain->jump(DBLCB_name_type_service, [this] { return afterSectionTypeList(); });
     m_chain->jump(E_Search_St_Service, [this]() -> QWidget* {
         if (DBG_service_search->isVisible())
             return DBG_service_search;
-        guarded([this] { runServiceSearch(); });
+        runGuarded([this] { runServiceSearch(); });
         return nullptr;
     });
     m_chain->jump(DBLCB_name_service, DBE_m_damage);
@@ -561,7 +565,7 @@ void ClaimEntryPage::bindEdits()
     });
     connect(E_Search_St_Person, &QLineEdit::textEdited, this, [this] { m_personDebounce->start(); });
     connect(E_Search_St_Service, &QLineEdit::textEdited, this,
-            [this] { guarded([this] { runServiceSearch(); }); });
+            [this] { runGuarded([this] { runServiceSearch(); }); });
 }
 
 // ---- showing the data module -------------------------------------------------------------
@@ -714,7 +718,7 @@ void ClaimEntryPage::focusTarget(TSup_Ins_DMF::Focus focus)
 
 void ClaimEntryPage::addDocument()
 {
-    guarded([this] {
+    runGuarded([this] {
         E_Search_St_Service->clear();
         if (m_dm->AddClaimDocument()) {
             refresh();
@@ -725,12 +729,12 @@ void ClaimEntryPage::addDocument()
 
 void ClaimEntryPage::deleteDocument()
 {
-    guarded([this] { m_dm->DeleteClaimDocument(); });
+    runGuarded([this] { m_dm->DeleteClaimDocument(); });
 }
 
 void ClaimEntryPage::editDocument()
 {
-    guarded([this] {
+    runGuarded([this] {
         if (m_dm->EditClaimHeader())
             focusTarget(m_dm->focusField());
     });
@@ -738,7 +742,7 @@ void ClaimEntryPage::editDocument()
 
 void ClaimEntryPage::addRow()
 {
-    guarded([this] {
+    runGuarded([this] {
         if (m_dm->AddClaimRow(DBE_num_sup_ins_hdr->text()))
             focusTarget(m_dm->focusField());
     });
@@ -746,12 +750,12 @@ void ClaimEntryPage::addRow()
 
 void ClaimEntryPage::deleteRow()
 {
-    guarded([this] { m_dm->DeleteClaimRow(); });
+    runGuarded([this] { m_dm->DeleteClaimRow(); });
 }
 
 void ClaimEntryPage::editRow()
 {
-    guarded([this] {
+    runGuarded([this] {
         if (m_dm->EditClaimRow())
             focusTarget(m_dm->focusField());
     });
@@ -759,7 +763,7 @@ void ClaimEntryPage::editRow()
 
 void ClaimEntryPage::saveRow()
 {
-    guarded([this] {
+    runGuarded([this] {
         if (m_dm->headerState() != TSup_Ins_DMF::State::Browsing) {
             m_dm->PostClaimHeader(DBE_num_sup_ins_hdr->text());
             focusTarget(m_dm->focusField());
@@ -780,7 +784,7 @@ void ClaimEntryPage::saveRow()
 
 void ClaimEntryPage::cancelRow()
 {
-    guarded([this] {
+    runGuarded([this] {
         if (m_dm->headerState() != TSup_Ins_DMF::State::Browsing)
             m_dm->CancelClaimHeader();
         m_dm->CancelClaimRow();
@@ -789,7 +793,7 @@ void ClaimEntryPage::cancelRow()
 
 void ClaimEntryPage::deleteZeroRows()
 {
-    guarded([this] {
+    runGuarded([this] {
         if (m_dm->header().id == 0 || !Prompt::ask(ClaimTexts::kAskDeleteZeroRows))
             return;
         m_dm->DeleteZeroIndemnityRows(m_dm->header().id);
@@ -798,22 +802,22 @@ void ClaimEntryPage::deleteZeroRows()
 
 void ClaimEntryPage::finalise()
 {
-    guarded([this] { m_dm->FinaliseCurrentDocument(); });
+    runGuarded([this] { m_dm->FinaliseCurrentDocument(); });
 }
 
 void ClaimEntryPage::unfinalise()
 {
-    guarded([this] { m_dm->UnfinaliseCurrentDocument(); });
+    runGuarded([this] { m_dm->UnfinaliseCurrentDocument(); });
 }
 
 void ClaimEntryPage::last100()
 {
-    guarded([this] { m_dm->ShowLast100Documents(); });
+    runGuarded([this] { m_dm->ShowLast100Documents(); });
 }
 
 void ClaimEntryPage::clearSearch()
 {
-    guarded([this] {
+    runGuarded([this] {
         E_Search_St_Person_2->clear();
         E_Code_Person->clear();
         m_dm->RestoreRowDetailMode();
@@ -872,7 +876,7 @@ QWidget* ClaimEntryPage::afterNumber()
 {
     if (DBE_num_sup_ins_hdr->text().trimmed().isEmpty())
         return nullptr;
-    guarded([this] { m_dm->PostClaimHeader(DBE_num_sup_ins_hdr->text()); });
+    runGuarded([this] { m_dm->PostClaimHeader(DBE_num_sup_ins_hdr->text()); });
     return widgetFor(m_dm->focusField());
 }
 
@@ -1177,8 +1181,9 @@ bool ClaimEntryPage::commitGridValue(int sourceRow, const QString& field, const 
 {
     // The grid is inside setData here: the post (which reads the rows again)
     // runs once the editor has closed.
-    QTimer::singleShot(
-        0, this, [this, sourceRow, field, text] { guarded([&] { postGridValue(sourceRow, field, text); }); });
+    QTimer::singleShot(0, this, [this, sourceRow, field, text] {
+        runGuarded([&] { postGridValue(sourceRow, field, text); });
+    });
     return true;
 }
 
@@ -1255,7 +1260,7 @@ void ClaimEntryPage::rowGridDoubleClicked()
 bool ClaimEntryPage::eventFilter(QObject* watched, QEvent* event)
 {
     bool consumed = false;
-    guarded([&] {
+    runGuarded([&] {
         const QEvent::Type type = event->type();
         if (type == QEvent::FocusIn) {
             if (watched == DBE_num_sup_ins_hdr)

@@ -68,7 +68,7 @@ TSup_Ins_F::TSup_Ins_F(QWidget* parent) : QWidget(parent)
         PC_Sup_Ins->addTab(TS_Access, QStringLiteral("Access"));
         auto* rights = new RightsGrid(DBG_sup_ins_access, QStringLiteral("sup_ins"));
         rights->setParent(this);
-        rights->setRefresh([this] { guarded([this] { m_dm->OpenAccessList(true); }); });
+        rights->setRefresh([this] { runGuarded([this] { m_dm->OpenAccessList(true); }); });
     } else {
         m_dm->OpenAccessList(false);
         TS_Access->hide();
@@ -99,7 +99,7 @@ void TSup_Ins_F::buildMenu()
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             addAction(a);
         }
-        connect(a, &QAction::triggered, this, [run] { guarded(run); });
+        connect(a, &QAction::triggered, this, [run] { runGuarded(run); });
         return a;
     };
     QMenu* document = shortcuts->addMenu(QStringLiteral("سند"));
