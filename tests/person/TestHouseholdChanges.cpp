@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "WidgetDriver.h"
@@ -165,10 +166,17 @@ class TestHouseholdChanges : public QObject
 
     static void addPerson(int code, const QString& nationalId, const QVariant& household, int relation)
     {
-        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id, up_national_id, "
-                                "code_relation, active, Code_ActiveType, code_location, Code_Company, edate) "
-                                "VALUES (?, ?, ?, ?, ?, 1, 1, 101, -1, '1400/01/01')"),
-                 {code, QStringLiteral("شخص %1").arg(code), nationalId, household, relation});
+        test::person(code)
+            .name(QStringLiteral("شخص %1").arg(code))
+            .nationalId(nationalId)
+            .with("up_national_id", household)
+            .relation(relation)
+            .active()
+            .with("code_activetype", 1)
+            .location(101)
+            .with("code_company", -1)
+            .with("edate", QStringLiteral("1400/01/01"))
+            .store();
     }
 
     // Runs `act` on the window `name` once the opener shows it, then closes
@@ -204,8 +212,9 @@ private slots:
     {
         test::TestDatabase::createFresh();
         SessionLookups::instance().openCodeTables();
-        Db::exec(QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES "
-                                "(101, 'دفتر مرکزی'), (102, 'انبار شمال'), (103, 'کارگاه')"));
+        test::location(101, QStringLiteral("دفتر مرکزی")).store();
+        test::location(102, QStringLiteral("انبار شمال")).store();
+        test::location(103, QStringLiteral("کارگاه")).store();
         Db::exec(QStringLiteral("INSERT INTO Person_Company (Code_Copany, Name_Company) VALUES "
                                 "(7, 'شرکت نمونه'), (8, 'شرکت دوم')"));
     }
