@@ -88,8 +88,8 @@ private slots:
     {
         TMainForm form;
         form.show();
-        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BB_Sup_Ins")), Qt::LeftButton);
-        QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TSup_Ins_F"))});
+        form.RunAction(1112);
+        QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TSMS_F"))});
         form.RunAction(1139);
         QCOMPARE(Prompt::lastShown(), NotBuiltYetText(QStringLiteral("TTaxiTel_Service_F")));
         form.RunAction(ActionTable::kBackupDatabase);
