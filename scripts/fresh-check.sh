@@ -162,6 +162,7 @@ grep -E '^== ' "$scratch/test.log" | sed 's/^== /  test.sh: /' || true
 stamp "test command in all" "$test_s"
 grep -E 'tests passed|tests failed' "$scratch/test.log" | tail -1 | sed 's/^/  /' || true
 stamp "headless run until the login window" "$run_s"
+if ((found)); then echo "  login window \"$login_title\" found"; else echo "  login window not found"; fi
 stamp "fresh check in all" "$((SECONDS - started))"
 if ((test_rc != 0)); then
   echo "FAILED: the test command ended with $test_rc"

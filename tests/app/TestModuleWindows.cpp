@@ -2,16 +2,19 @@
 #include "TestRegistry.h"
 #include "WidgetDriver.h"
 
+#include <ActionTable.h>
 #include <ModuleRegistry.h>
 #include <ModuleWindows.h>
 #include <Prompt.h>
 #include <SessionLookups.h>
 #include <SessionState.h>
 #include <TMainForm.h>
+#include <WallpaperArea.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -55,6 +58,44 @@ private slots:
         SessionLookups::instance().openCodeTables();
         Prompt::startScript();
         Prompt::clearShown();
+    }
+
+    // Every window an action or a main-window button names is offered by a
+    // module, or listed as not built yet; a built window leaves the list.
+    void everyNamedWindowIsRegisteredOrListedAsNotBuilt()
+    {
+        TMainForm form; // offers the shell's own windows
+        QStringList named{QStringLiteral("Tlog_users_table_event_F")};
+        for (const Action& action : ActionTable::all())
+            if (*action.windowName)
+                named << QLatin1String(action.windowName);
+        for (const ActionTable::ButtonWindow& button : ActionTable::buttonWindows()) {
+            QVERIFY(form.findChild<QPushButton*>(QLatin1String(button.button)));
+            named << QLatin1String(button.windowName);
+        }
+        const QStringList& notBuilt = ActionTable::notYetBuiltWindows();
+        for (const QString& name : named)
+            QVERIFY2(ModuleRegistry::contains(name) != notBuilt.contains(name), qPrintable(name));
+        for (const QString& name : notBuilt) {
+            QVERIFY2(!ModuleRegistry::contains(name),
+                     qPrintable(name + QStringLiteral(" is built: unlist it")));
+            QVERIFY2(named.contains(name), qPrintable(name + QStringLiteral(" is named nowhere")));
+        }
+    }
+
+    // A button or an action whose window is not built yet says so.
+    void notBuiltWindowSaysSo()
+    {
+        TMainForm form;
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BB_Sup_Ins")), Qt::LeftButton);
+        QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TSup_Ins_F"))});
+        form.RunAction(1139);
+        QCOMPARE(Prompt::lastShown(), NotBuiltYetText(QStringLiteral("TTaxiTel_Service_F")));
+        form.RunAction(ActionTable::kBackupDatabase);
+        QCOMPARE(Prompt::lastShown(), NotBuiltYetText(QStringLiteral("Backup_DataBase")));
+        QCOMPARE(Prompt::shown().size(), 3);
+        QCOMPARE(form.workArea()->subWindowList().size(), 0);
     }
 
     void modalWindowsNeedTheirRights_data()

@@ -134,6 +134,72 @@ private slots:
         QCOMPARE(Prompt::shown(), (QStringList{QStringLiteral("after"), QStringLiteral("question after")}));
         Prompt::setRefusalHandler(failing);
     }
+
+    // A NUL character has no place in PostgreSQL text: a clear message, not
+    // the driver's encoding error, and nothing is stored.
+    void nulCharacterIsRefusedClearly_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("inside") << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+        QTest::newRow("alone") << QString(QChar(0));
+        QTest::newRow("persian") << QStringLiteral("زهرا") + QChar(0);
+    }
+    void nulCharacterIsRefusedClearly()
+    {
+        QFETCH(QString, value);
+        Db::exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS t_nul(s text)"));
+        for (const QString& sql : {QStringLiteral("INSERT INTO t_nul VALUES (?)"),
+                                   QStringLiteral("SELECT count(*) FROM t_nul WHERE s = ?")}) {
+            try {
+                Db::exec(sql, {value});
+                QFAIL("the value was sent");
+            } catch (const DbError& e) {
+                QCOMPARE(e.sqlState(), QStringLiteral("22021"));
+                QVERIFY2(e.text().contains(QStringLiteral("NUL")), qPrintable(e.text()));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, Db::execScript(Db::adoc(), QStringLiteral("SELECT '") + value + QStringLiteral("'")));
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM t_nul")).toInt(), 0);
+    }
+
+    // A script of several statements: the error of whichever statement fails
+    // carries the server's own text and state.
+    void failingScriptStatementGivesTheServersError_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("first") << "INSERT INTO no_such_first VALUES (1); SELECT 1;"
+                               << "42P01"
+                               << "no_such_first";
+        QTest::newRow("middle") << "SELECT 1; INSERT INTO no_such_middle VALUES (1); SELECT 2;"
+                                << "42P01"
+                                << "no_such_middle";
+        QTest::newRow("last") << "CREATE TEMP TABLE t_last(x int); INSERT INTO t_last VALUES ('x');"
+                              << "22P02"
+                              << "integer";
+        QTest::newRow("syntax") << "SELECT 1; SELEC 2;"
+                                << "42601"
+                                << "SELEC";
+    }
+    void failingScriptStatementGivesTheServersError()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, state);
+        QFETCH(QString, mentions);
+        try {
+            Transaction tx;
+            Db::execScript(Db::adoc(), script);
+            tx.commit();
+            QFAIL("the script did not fail");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(mentions), qPrintable(e.text()));
+            QCOMPARE(e.sqlState(), state);
+        }
+        // The connection goes on.
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT 7")).toInt(), 7);
+    }
 };
 
 ZZ_REGISTER_TEST(TestDatabaseAccess)

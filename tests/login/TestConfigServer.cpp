@@ -267,6 +267,7 @@ private slots:
         w.RunScriptFromFile();
         QVERIFY(*seen);
         QCOMPARE(Prompt::shown().at(1), ScriptConfirmationText(good, m_database));
+        QCOMPARE(FileDialogs::askedCaptions().last(), QStringLiteral("انتخاب فایل اسکریپت برای اجرا"));
         QVERIFY(Prompt::shown().at(1).contains(good));
         QCOMPARE(Prompt::lastShown(), QStringLiteral(". پايان اجراي اسكريپت "));
         QCOMPARE(Db::scalar(QStringLiteral("SELECT sum(x) FROM t_script")).toInt(), 3);

@@ -489,6 +489,80 @@ private slots:
                  QStringLiteral("Society"));
     }
 
+    // Changes of the action rows are never dropped silently: leaving a row
+    // posts it, closing with changes asks, Del takes only its own row.
+    void leavingARowPostsItsChanges()
+    {
+        MainSettings s;
+        s.openSettings();
+        s.loadUserActions(1, 1);
+        TMain_Setting_F w(s);
+        w.show();
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("DBG_main_language"));
+        const int name = s.actionColumn(QStringLiteral("name_action"));
+        grid->setCurrentIndex(grid->model()->index(0, name));
+        const int id = s.actionValue(0, QStringLiteral("id")).toInt();
+        QVERIFY(s.setActionValue(0, QStringLiteral("name_action"), QStringLiteral("posted on leaving")));
+        QVERIFY(s.actionsEditing());
+        grid->setCurrentIndex(grid->model()->index(1, name));
+        QTRY_VERIFY(!s.actionsEditing());
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT name_action FROM main_language WHERE id = ?"), {id}).toString(),
+            QStringLiteral("posted on leaving"));
+        QVERIFY(Prompt::shown().isEmpty());
+    }
+
+    void closingWithChangesAsks_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("yes saves") << true;
+        QTest::newRow("no drops") << false;
+    }
+    void closingWithChangesAsks()
+    {
+        QFETCH(bool, save);
+        MainSettings s;
+        s.openSettings();
+        s.loadUserActions(1, 1);
+        TMain_Setting_F w(s);
+        w.show();
+        const int id = s.actionValue(0, QStringLiteral("id")).toInt();
+        const QString before =
+            Db::scalar(QStringLiteral("SELECT name_action FROM main_language WHERE id = ?"), {id}).toString();
+        QVERIFY(s.setActionValue(0, QStringLiteral("name_action"), QStringLiteral("typed, not saved")));
+        Prompt::queueAnswers({save});
+        w.reject();
+        QCOMPARE(Prompt::shown(), QStringList{UnsavedActionsQuestion()});
+        QVERIFY(!w.isVisible());
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT name_action FROM main_language WHERE id = ?"), {id}).toString(),
+            save ? QStringLiteral("typed, not saved") : before);
+        QVERIFY(!s.actionsEditing());
+    }
+
+    void deleteTakesOnlyItsRow()
+    {
+        MainSettings s;
+        s.openSettings();
+        s.loadActions({});
+        const int edited = s.actionValue(0, QStringLiteral("id")).toInt();
+        const int deleted = s.actionValue(1, QStringLiteral("id")).toInt();
+        const QString before =
+            Db::scalar(QStringLiteral("SELECT name_action FROM main_language WHERE id = ?"), {edited})
+                .toString();
+        QVERIFY(s.setActionValue(0, QStringLiteral("name_action"), QStringLiteral("still pending")));
+        s.deleteAction(1);
+        QCOMPARE(countWhere(QStringLiteral("id = %1").arg(deleted)), 0);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT name_action FROM main_language WHERE id = ?"), {edited})
+                     .toString(),
+                 before);
+        QVERIFY(s.actionsEditing());
+        s.cancelActions();
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT name_action FROM main_language WHERE id = ?"), {edited})
+                     .toString(),
+                 before);
+    }
+
     void closingTheWindowListsTheLanguage()
     {
         MainSettings s;

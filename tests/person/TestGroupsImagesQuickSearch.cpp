@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "WidgetDriver.h"
@@ -40,8 +41,7 @@ using zz::test::typeText;
 
 void addLocation(int code, const QString& name)
 {
-    Db::exec(QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES (?, ?)"),
-             {code, name});
+    test::location(code, name).store();
 }
 
 QByteArray jpegBytes(int width, int height, QColor colour)
@@ -648,8 +648,7 @@ private slots:
 
     void pictureWindowShowsPersonAndKeepsPlacement()
     {
-        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person) VALUES (21, ?)"),
-                 {QStringLiteral("زهرا احمدی")});
+        test::person(21).name(QStringLiteral("زهرا احمدی")).store();
         StorePersonImageData(21, jpegBytes(64, 48, Qt::darkCyan));
         Db::exec(QStringLiteral(
             "INSERT INTO person_image_setting (code_person, Form_Height, Form_Width, Form_Top, "

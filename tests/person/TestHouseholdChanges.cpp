@@ -148,7 +148,9 @@ void typeDate(QLineEdit* box, const QString& digits)
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClick(box, Qt::Key_Home);
-    QTest::keyClicks(box, digits);
+    // One key event per character: the Persian keyboard's digits too.
+    for (const QChar c : digits)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace
@@ -631,8 +633,18 @@ private slots:
 
     // ---- deactivation --------------------------------------------------------------------------
 
+    void deactivateSetsDateAndReasonForTheHousehold_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ascii digits") << QStringLiteral("14050923") << QStringLiteral("1405/09/23");
+        // The Persian keyboard's digits are the same date.
+        QTest::newRow("persian digits") << QStringLiteral("۱۴۰۵۰۹۲۳") << QStringLiteral("۱۴۰۵/۰۹/۲۳");
+    }
     void deactivateSetsDateAndReasonForTheHousehold()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
         selectCurrent(10);
         const Snapshot before = snapshot();
         QStringList offered;
@@ -652,7 +664,7 @@ private slots:
                 offered = pickWithKey(reason, Qt::Key_Return, QStringLiteral("3"));
                 QLineEdit* date = child<QLineEdit>(w, QStringLiteral("medtDate"));
                 dateFocused = w->focusWidget() == date;
-                typeDate(date, QStringLiteral("14050923"));
+                typeDate(date, typed);
                 dateShown = date->displayText();
                 Prompt::queueAnswers({true});
                 click(w, QStringLiteral("btnok"));
@@ -662,7 +674,7 @@ private slots:
         // Code 1 (active) is never offered as a reason of inactivity.
         QCOMPARE(offered, QStringList({"2", "3", "4", "5"}));
         QVERIFY(dateFocused);
-        QCOMPARE(dateShown, QStringLiteral("1405/09/23"));
+        QCOMPARE(dateShown, shown);
         QCOMPARE(Prompt::shown(),
                  QStringList({HouseholdChanges::kAskDeactivate, HouseholdChanges::kDeactivated}));
         QCOMPARE(changedCodes(before, snapshot()), kMembersOfA);

@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -31,10 +32,13 @@ private slots:
         session().TodayDate = QStringLiteral("1405/02/03");
         session().OrgTitle = QStringLiteral("انجمن 'ما'");
         Clock::setFixed(QDateTime(QDate(2026, 4, 23), QTime(8, 5, 42)));
-        Db::exec(QStringLiteral(
-            "INSERT INTO person (code_person, name_person, national_id, mobil) VALUES "
-            "(30, 'مریم', '3000000000', ' 09120000000 '), (31, 'مریم دوم', '3100000000', NULL), "
-            "(32, 'یگانه', '3200000000', NULL)"));
+        test::person(30)
+            .name(QStringLiteral("مریم"))
+            .nationalId(QStringLiteral("3000000000"))
+            .mobile(QStringLiteral(" 09120000000 "))
+            .store();
+        test::person(31).name(QStringLiteral("مریم دوم")).nationalId(QStringLiteral("3100000000")).store();
+        test::person(32).name(QStringLiteral("یگانه")).nationalId(QStringLiteral("3200000000")).store();
     }
 
     void cleanup() { Clock::reset(); }

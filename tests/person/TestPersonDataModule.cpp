@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -40,10 +41,7 @@ void fillValid(TPerson_FDM& dm, const QString& nationalId = QStringLiteral("0012
 
 void insertPerson(qint64 code, const QString& name, const QString& nationalId, const QVariant& location = 0)
 {
-    Db::exec(
-        QStringLiteral("INSERT INTO person (code_person, name_person, national_id, code_location, active) "
-                       "VALUES (?, ?, ?, ?, 0)"),
-        {code, name, nationalId, location});
+    test::person(code).name(name).nationalId(nationalId).with("code_location", location).inactive().store();
 }
 
 int logRows(int event, const QString& description)
@@ -89,9 +87,14 @@ private slots:
         dm.NewPerson();
         QCOMPARE(dm.state(), TPerson_FDM::State::Inserting);
         QCOMPARE(dm.value(QStringLiteral("code_person")).toLongLong(), 2); // the administrator is 1
-        QCOMPARE(dm.text(QStringLiteral("fname")), QStringLiteral("Fist Name"));
-        QCOMPARE(dm.text(QStringLiteral("postal_code1")), QStringLiteral("Pstal C 1"));
-        QCOMPARE(dm.text(QStringLiteral("country")), QStringLiteral("کدحقوقی"));
+        // The prompts are the window's placeholders; the fields start empty.
+        for (const char* column : {"fname", "lname", "tel", "fax", "email", "mobil", "birthdate",
+                                   "postal_code1", "country", "description"})
+            QVERIFY2(dm.value(QLatin1String(column)).isNull(), column);
+        QCOMPARE(TPerson_FDM::promptText(QStringLiteral("fname")), QStringLiteral("Fist Name"));
+        QCOMPARE(TPerson_FDM::promptText(QStringLiteral("postal_code1")), QStringLiteral("Pstal C 1"));
+        QCOMPARE(TPerson_FDM::promptText(QStringLiteral("country")), QStringLiteral("کدحقوقی"));
+        QVERIFY(TPerson_FDM::promptText(QStringLiteral("code_person")).isEmpty());
         QCOMPARE(dm.value(QStringLiteral("code_createtype")).toInt(), -1);
         QCOMPARE(dm.value(QStringLiteral("code_company")).toInt(), -2);
         QCOMPARE(dm.value(QStringLiteral("code_work_status")).toInt(), -2);
@@ -124,7 +127,7 @@ private slots:
         QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::kMsgFName});
         QCOMPARE(dm.focusField(), TPerson_FDM::Focus::FName);
         QVERIFY(dm.text(QStringLiteral("fname")).isEmpty());
-        QCOMPARE(dm.text(QStringLiteral("lname")), QStringLiteral("Last Name")); // later checks skipped
+        QVERIFY(dm.text(QStringLiteral("lname")).isEmpty()); // later checks skipped
     }
 
     void validationOrder_data()
@@ -194,12 +197,20 @@ private slots:
             QCOMPARE(dm.value(column), bad);
     }
 
+    void legalCodePromptStoresZeroWithoutHeadOrWorkplace_data()
+    {
+        QTest::addColumn<QVariant>("legalCode");
+        QTest::newRow("left empty") << QVariant();
+        QTest::newRow("the old prompt text") << QVariant(TPerson_FDM::kPromptLegalCode);
+    }
+
     void legalCodePromptStoresZeroWithoutHeadOrWorkplace()
     {
+        QFETCH(QVariant, legalCode);
         TPerson_FDM dm;
         dm.NewPerson();
         fillValid(dm);
-        dm.setValue(QStringLiteral("country"), TPerson_FDM::kPromptLegalCode);
+        dm.setValue(QStringLiteral("country"), legalCode);
         dm.setValue(QStringLiteral("up_code_person"), QVariant());
         dm.setValue(QStringLiteral("up_national_id"), QVariant());
         dm.setValue(QStringLiteral("code_location"), QVariant());
@@ -209,12 +220,12 @@ private slots:
         QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::kMsgSaved});
         QCOMPARE(Db::scalar(QStringLiteral("SELECT country FROM person WHERE code_person = 2")).toString(),
                  QStringLiteral("0"));
-        // A prompt too long for its column is not stored.
-        QVERIFY(Db::scalar(QStringLiteral("SELECT marriagedate FROM person WHERE code_person = 2"))
-                    .toString()
-                    .isEmpty());
-        QCOMPARE(Db::scalar(QStringLiteral("SELECT tel FROM person WHERE code_person = 2")).toString(),
-                 QStringLiteral("Tel"));
+        // The prompts are never stored: the fields left alone stay empty.
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT concat_ws('|', marriagedate, tel, fax, email, description) "
+                                      "FROM person WHERE code_person = 2"))
+                .toString(),
+            QString());
     }
 
     void duplicateNationalIdRefusedButOwnNumberAccepted()
@@ -702,7 +713,7 @@ private slots:
 
         Prompt::queueAnswers({false});
         QCOMPARE(dm.ActivateListed(), 0);
-        QCOMPARE(Prompt::lastShown(), TPerson_FDM::kAskActivate);
+        QCOMPARE(Prompt::lastShown(), TPerson_FDM::listedQuestion(true, 2));
 
         Prompt::queueAnswers({true});
         QCOMPARE(dm.ActivateListed(), 2);
@@ -717,7 +728,7 @@ private slots:
 
         Prompt::queueAnswers({true});
         QCOMPARE(dm.DeactivateListed(), 2);
-        QCOMPARE(Prompt::lastShown(), TPerson_FDM::kAskDeactivate);
+        QCOMPARE(Prompt::lastShown(), TPerson_FDM::listedQuestion(false, 2));
         QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM person WHERE active = 1")).toInt(),
                  1); // admin
     }

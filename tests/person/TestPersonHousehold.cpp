@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -25,9 +26,14 @@ class TestPersonHousehold : public QObject
     static void addPerson(int code, const QString& name, const QString& nationalId, const QString& household,
                           int relation, int active)
     {
-        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id, up_national_id, "
-                                "code_relation, active, Code_ActiveType) VALUES (?, ?, ?, ?, ?, ?, 2)"),
-                 {code, name, nationalId, household, relation, active});
+        test::person(code)
+            .name(name)
+            .nationalId(nationalId)
+            .with("up_national_id", household)
+            .relation(relation)
+            .active(active != 0)
+            .with("code_activetype", 2)
+            .store();
     }
 
     static QSqlRecord personRow(int code)

@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -18,12 +19,15 @@ private slots:
     void initTestCase()
     {
         test::TestDatabase::createFresh();
-        Db::exec(QStringLiteral(
-            "INSERT INTO service_location (code_location, name_location) VALUES (3, 'انبار')"));
-        Db::exec(
-            QStringLiteral("INSERT INTO person (code_person, name_person, national_id, code_location) VALUES "
-                           "(20, 'زهرا', '2000000000', 3), (21, 'پرویز', '2100000000', NULL), "
-                           "(22, 'دو', '2200000000', NULL), (23, 'دو دیگر', '2200000000', NULL)"));
+        test::location(3, QStringLiteral("انبار")).store();
+        test::person(20)
+            .name(QStringLiteral("زهرا"))
+            .nationalId(QStringLiteral("2000000000"))
+            .location(3)
+            .store();
+        test::person(21).name(QStringLiteral("پرویز")).nationalId(QStringLiteral("2100000000")).store();
+        test::person(22).name(QStringLiteral("دو")).nationalId(QStringLiteral("2200000000")).store();
+        test::person(23).name(QStringLiteral("دو دیگر")).nationalId(QStringLiteral("2200000000")).store();
     }
 
     void init()

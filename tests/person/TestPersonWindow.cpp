@@ -1,6 +1,8 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include <ActivityLog.h>
 #include <Clock.h>
 #include <ContactsExport.h>
 #include <Database.h>
@@ -17,6 +19,7 @@
 #include <TPerson_F.h>
 #include <TPerson_FDM.h>
 #include <WidgetDriver.h>
+#include <XlsxReader.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,11 +65,43 @@ void typeInto(QLineEdit* box, const QString& text)
 
 void insertPerson(qint64 code, const QString& name, const QString& nationalId, int active = 1)
 {
-    Db::exec(
-        QStringLiteral("INSERT INTO person (code_person, name_person, fname, national_id, mobil, active) "
-                       "VALUES (?, ?, ?, ?, ?, ?)"),
-        {code, name, name.section(QLatin1Char(' '), 0, 0), nationalId,
-         QStringLiteral("0912") + nationalId.right(7), active});
+    test::person(code)
+        .name(name)
+        .with("fname", name.section(QLatin1Char(' '), 0, 0))
+        .nationalId(nationalId)
+        .mobile(QStringLiteral("0912") + nationalId.right(7))
+        .active(active != 0)
+        .store();
+}
+
+// Scrolls a grid to its end, as the user drags the scroll bar down: the
+// grid's layout is brought up to date first, so the end is the real one.
+void scrollToEnd(QTableView* grid)
+{
+    QCoreApplication::processEvents();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+}
+
+// The entry of a menu or its submenus with this caption.
+QAction* findEntry(QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->text() == caption)
+            return a;
+        if (a->menu())
+            if (QAction* inner = findEntry(a->menu(), caption))
+                return inner;
+    }
+    return nullptr;
+}
+
+// The entry of the list's pop-up menu with this caption.
+QAction* menuEntry(TPerson_F& w, const QString& caption)
+{
+    QAction* a = findEntry(test::child<QMenu>(&w, QStringLiteral("PM_person")), caption);
+    if (!a)
+        qFatal("no menu entry %s", qPrintable(caption));
+    return a;
 }
 
 void setRights(bool admin, bool add)
@@ -156,7 +191,10 @@ private slots:
 
         QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
         QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("TS_Detail"));
-        QCOMPARE(child<QLineEdit>(w, "DBE_fname")->text(), TPerson_FDM::kPromptFName);
+        // The first field is empty and focused: its prompt is a placeholder.
+        QVERIFY(child<QLineEdit>(w, "DBE_fname")->text().isEmpty());
+        QCOMPARE(child<QLineEdit>(w, "DBE_fname")->placeholderText(), TPerson_FDM::kPromptFName);
+        QVERIFY(child<QLineEdit>(w, "DBE_fname")->hasFocus());
         const qint64 code = child<QLineEdit>(w, "DBE_code_person")->text().toLongLong();
         QVERIFY(code > 1);
 
@@ -167,8 +205,11 @@ private slots:
             QCOMPARE(Prompt::shown(), expected);
         };
         step(TPerson_FDM::kMsgFName);
-        QVERIFY(child<QLineEdit>(w, "DBE_fname")->text().isEmpty()); // the prompt text is cleared
-        typeInto(child<QLineEdit>(w, "DBE_fname"), QStringLiteral("مریم"));
+        // Typed into the focused first field as it is: nothing to delete first.
+        for (const QChar c : QStringLiteral("مریم"))
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        QCOMPARE(child<QLineEdit>(w, "DBE_fname")->text(), QStringLiteral("مریم"));
         step(TPerson_FDM::kMsgLName);
         typeInto(child<QLineEdit>(w, "DBE_lname"), QStringLiteral("کاظمی"));
         step(TPerson_FDM::kMsgFather);
@@ -193,9 +234,190 @@ private slots:
                      .toString(),
                  QStringLiteral("مریم کاظمی"));
         QVERIFY(gridCodes(w).contains(code)); // the list shows the new person
+        // The fields left alone are stored empty, never as their prompts.
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT concat_ws('|', fname, tel, fax, email, web, mobil, "
+                                           "birthdate, marriagedate, description, address1, city) "
+                                           "FROM person WHERE national_id = ?"),
+                            {QStringLiteral("0071234567")})
+                     .toString(),
+                 QStringLiteral("مریم"));
 
         w.close();
         QCOMPARE(session().SelectedPersonCode, code);
+    }
+
+    void promptsArePlaceholders_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("first name") << "DBE_fname"
+                                    << "Fist Name";
+        QTest::newRow("last name") << "DBE_lname"
+                                   << "Last Name";
+        QTest::newRow("telephone") << "DBE_tel"
+                                   << "Tel";
+        QTest::newRow("fax") << "DBE_fax"
+                             << "Fax";
+        QTest::newRow("email") << "DBE_email"
+                               << "Email";
+        QTest::newRow("mobile") << "DBE_mobil"
+                                << "Mobile";
+        QTest::newRow("birth date") << "DBE_birthdate"
+                                    << "Birth Date";
+        QTest::newRow("legal code") << "DBE_country"
+                                    << "کدحقوقی";
+    }
+
+    void promptsArePlaceholders()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, prompt);
+        TPerson_F w;
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        auto* edit = test::child<QLineEdit>(&w, box);
+        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(edit->placeholderText(), prompt);
+        QVERIFY(w.dataModule().value(edit->objectName().mid(4)).toString().isEmpty());
+        QCOMPARE(child<QPlainTextEdit>(w, "DBM_description")->placeholderText(),
+                 QStringLiteral("Description"));
+        QVERIFY(child<QPlainTextEdit>(w, "DBM_description")->toPlainText().isEmpty());
+    }
+
+    // A person added while the list shows a search it does not match stays
+    // the current person after Save, and the list shows it, highlighted.
+    void savedPersonStaysCurrentInAFilteredList()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO person_createtype (code_createtype, name_createtype) VALUES (1, ?) "
+                           "ON CONFLICT DO NOTHING"),
+            {QStringLiteral("عضویت")});
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        insertPerson(101, QStringLiteral("علی احمدی"), QStringLiteral("2222222222"));
+        insertPerson(102, QStringLiteral("مریم کاظمی"), QStringLiteral("3333333333"));
+        TPerson_F w;
+        w.show();
+        typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("علی"));
+        QCOMPARE(gridCodes(w), (QList<qint64>{101, 100}));
+
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        const qint64 code = child<QLineEdit>(w, "DBE_code_person")->text().toLongLong();
+        typeInto(child<QLineEdit>(w, "DBE_fname"), QStringLiteral("زهرا"));
+        typeInto(child<QLineEdit>(w, "DBE_lname"), QStringLiteral("محمدی"));
+        typeInto(child<QLineEdit>(w, "DBE_father"), QStringLiteral("حسن"));
+        typeInto(child<QLineEdit>(w, "DBE_name_person"), QStringLiteral("زهرا محمدی"));
+        typeInto(child<QLineEdit>(w, "DBE_national_id"), QStringLiteral("0079876543"));
+        choose(child<QComboBox>(w, "DBLCB_name_CreateType"), 1);
+        choose(child<QComboBox>(w, "DBLCB_name_relation"), 0);
+        Prompt::clearShown();
+        QTest::mouseClick(child<QPushButton>(w, "BB_Save"), Qt::LeftButton);
+        QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::kMsgSaved});
+
+        // The detail page shows the saved person ...
+        QCOMPARE(child<QLineEdit>(w, "DBE_code_person")->text(), QString::number(code));
+        QCOMPARE(child<QLineEdit>(w, "DBE_name_person")->text(), QStringLiteral("زهرا محمدی"));
+        QCOMPARE(w.dataModule().value(QStringLiteral("code_person")).toLongLong(), code);
+        // ... and the list holds it besides the search's rows, its row highlighted.
+        const QList<qint64> listed = gridCodes(w);
+        QCOMPARE(QSet<qint64>(listed.cbegin(), listed.cend()), (QSet<qint64>{100, 101, code}));
+        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("3"));
+        QTableView* grid = w.personGrid();
+        const QModelIndexList selected = grid->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(gridCodes(w).at(selected.first().row()), code);
+        QCOMPARE(grid->currentIndex().row(), selected.first().row());
+
+        const QString folder = qEnvironmentVariable("ZZ_SHOT_DIR");
+        if (!folder.isEmpty()) {
+            w.resize(1060, 600);
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(w.grab().save(folder + QStringLiteral("/person_saved_from_filtered_list_detail.png")));
+            child<QTabWidget>(w, "PC_person")->setCurrentWidget(child<QWidget>(w, "TS_List"));
+            QVERIFY(w.grab().save(folder + QStringLiteral("/person_saved_from_filtered_list.png")));
+        }
+    }
+
+    // A database error in a command of the window is shown through Prompt;
+    // the list keeps its rows and the window goes on working.
+    void aDatabaseErrorIsShownAndTheWindowGoesOn()
+    {
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        insertPerson(101, QStringLiteral("مریم کاظمی"), QStringLiteral("2222222222"));
+        TPerson_F w;
+        w.show();
+        typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("علی"));
+        QCOMPARE(gridCodes(w), QList<qint64>{100});
+        Db::exec(QStringLiteral("ALTER TABLE person RENAME COLUMN fax TO fax_away"));
+        Prompt::clearShown();
+        child<QCheckBox>(w, "CB_Search_On_Change")->setChecked(false);
+        auto* box = child<QLineEdit>(w, "E_Search_Person");
+        box->setText(QStringLiteral("مریم"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(Prompt::shown().size(), 1);
+        QVERIFY2(Prompt::shown().first().contains(QStringLiteral("fax")),
+                 qPrintable(Prompt::shown().first()));
+        QCOMPARE(gridCodes(w), QList<qint64>{100});
+        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("1"));
+        Db::exec(QStringLiteral("ALTER TABLE person RENAME COLUMN fax_away TO fax"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(gridCodes(w), QList<qint64>{101});
+    }
+
+    // Add starts the head and workplace searches empty; Edit shows the detail page.
+    void addClearsTheSearchesEditShowsTheDetail()
+    {
+        test::location(7, QStringLiteral("دفتر مرکزی")).store();
+        insertPerson(100, QStringLiteral("علی رضایی"), QStringLiteral("1234567890"));
+        Db::exec(QStringLiteral("UPDATE person_access SET ab_edit = 1 WHERE code_person = ?"),
+                 {session().UserCode});
+        TPerson_F w;
+        w.show();
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        typeInto(child<QLineEdit>(w, "E_Search_St_Person"), QStringLiteral("علی ر"));
+        typeInto(child<QLineEdit>(w, "E_Search_Name_Location"), QStringLiteral("دفتر"));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Cancel"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        QVERIFY(child<QLineEdit>(w, "E_Search_St_Person")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(w, "E_Search_Name_Location")->text().isEmpty());
+        QVERIFY(!child<QTableView>(w, "DBG_PS")->isVisible());
+        QVERIFY(!child<QTableView>(w, "DBG_S_Name_Location")->isVisible());
+        QTest::mouseClick(child<QPushButton>(w, "BB_Cancel"), Qt::LeftButton);
+
+        auto* tabs = child<QTabWidget>(w, "PC_person");
+        tabs->setCurrentWidget(child<QWidget>(w, "TS_List"));
+        child<QPushButton>(w, "BB_Edit")->click();
+        QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("TS_Detail"));
+        QCOMPARE(w.dataModule().state(), TPerson_FDM::State::Editing);
+    }
+
+    // The workplace pop-up opens under its search box with the titles کد / نام;
+    // the window's first size shows both search boxes on a 1366x768 screen.
+    void workplacePopupAndWindowSize()
+    {
+        test::location(7, QStringLiteral("دفتر مرکزی")).store();
+        test::location(8, QStringLiteral("دفتر شمال")).store();
+        TPerson_F w;
+        QVERIFY(w.width() <= 1366 && w.height() <= 768 - 150); // the main window's own bars take the rest
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(child<QPushButton>(w, "BB_Add"), Qt::LeftButton);
+        for (const char* name : {"E_Search_St_Person", "E_Search_Name_Location"}) {
+            auto* box = child<QLineEdit>(w, name);
+            QCOMPARE(box->visibleRegion().boundingRect(), box->rect());
+        }
+        auto* box = child<QLineEdit>(w, "E_Search_Name_Location");
+        typeInto(box, QStringLiteral("دفتر"));
+        auto* popup = child<QTableView>(w, "DBG_S_Name_Location");
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->model()->rowCount(), 2);
+        // Right under the box, over its whole width.
+        const QRect boxRect(box->mapTo(popup->parentWidget(), QPoint(0, 0)), box->size());
+        QCOMPARE(popup->geometry().top(), boxRect.bottom() + 1);
+        QVERIFY(popup->geometry().left() <= boxRect.left() && popup->geometry().right() >= boxRect.right());
+        QStringList titles;
+        for (int c = 0; c < popup->model()->columnCount(); ++c)
+            if (!popup->isColumnHidden(c))
+                titles << popup->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{QStringLiteral("کد"), QStringLiteral("نام")}));
     }
 
     void headSearchAndPick()
@@ -550,7 +772,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("activeAfter");
         QTest::newRow("clerk") << false << QStringList{QStringLiteral(" No Permission ")} << 0;
-        QTest::newRow("administrator") << true << QStringList{QStringLiteral(" Avtive Persons ? ")} << 2;
+        QTest::newRow("administrator") << true << QStringList{TPerson_FDM::listedQuestion(true, 2)} << 2;
     }
 
     void activateListedFromTheMenu()
@@ -647,6 +869,10 @@ private slots:
                  QStringLiteral("100,101"));
         QCOMPARE(w.dataModule().value(QStringLiteral("code_person")).toLongLong(), 100);
         QCOMPARE(grid->currentIndex().row(), 2);
+        // What the user sees: the highlighted row is the head's.
+        const QModelIndexList highlighted = grid->selectionModel()->selectedRows();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(gridCodes(w).at(highlighted.first().row()), 100);
 
         // Deletion needs ab_del; then the household goes and the list follows.
         Prompt::clearShown();
@@ -890,36 +1116,116 @@ private slots:
         auto* count = child<QLabel>(w, "lblRecCount");
         typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("Sara"));
         QCOMPARE(w.dataModule().Q_person.rowCount(), 200);
-        QCOMPARE(count->text(), QStringLiteral("200+"));
+        // The row count is the whole list's, not the rows read so far.
+        QCOMPARE(count->text(), QStringLiteral("1500"));
 
         // Scrolling to the end reads the next page in the same order; the
         // current row stays.
         const QModelIndex current = grid->model()->index(3, grid->currentIndex().column());
         grid->setCurrentIndex(current);
-        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        scrollToEnd(grid);
         QCOMPARE(w.dataModule().Q_person.rowCount(), 400);
-        QCOMPARE(count->text(), QStringLiteral("400+"));
+        QCOMPARE(count->text(), QStringLiteral("1500"));
         QCOMPARE(grid->currentIndex().row(), 3);
         const QList<qint64> codes = gridCodes(w);
         QCOMPARE(codes.at(0), 1001);
         QCOMPARE(codes.at(399), 1400);
 
-        // The end of the list: no "+" and nothing more to read.
-        while (count->text().endsWith(QLatin1Char('+')))
-            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-        QCOMPARE(count->text(), QStringLiteral("1500"));
+        // The end of the list: nothing more to read, nothing read twice.
+        for (int page = 0; page < 20 && w.dataModule().Q_person.canFetchMore(); ++page)
+            scrollToEnd(grid);
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 1500);
+        const QList<qint64> everyCode = gridCodes(w);
+        QCOMPARE(QSet<qint64>(everyCode.cbegin(), everyCode.cend()).size(), 1500);
         QCOMPARE(gridCodes(w).last(), 2500);
 
         // Every person, newest first, a page at a time; then the standard list: the 100 newest.
+        const QString everybody = Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toString();
         auto* all = child<QCheckBox>(w, "chbAll");
         all->setChecked(true);
         QCOMPARE(child<QLabel>(w, "lblTitr")->text(), QStringLiteral("نمایش همه"));
-        QCOMPARE(count->text(), QStringLiteral("500+"));
-        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-        QCOMPARE(count->text(), QStringLiteral("1000+"));
+        QCOMPARE(count->text(), everybody);
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 500);
+        scrollToEnd(grid);
+        QCOMPARE(w.dataModule().Q_person.rowCount(), 1000);
+        QCOMPARE(gridCodes(w).at(999), 1501);
         all->setChecked(false);
         QCOMPARE(count->text(), QStringLiteral("100"));
         QCOMPARE(gridCodes(w).first(), 2500);
+    }
+
+    // Commands over "the listed persons" act on the whole list, not on the
+    // page read so far: 650 listed, read 200 at a time.
+    void wholeListCommandsActOnEveryListedPerson()
+    {
+        Db::exec(QStringLiteral(
+            "INSERT INTO person (code_person, name_person, fname, lname, national_id, mobil, active) "
+            "SELECT 1000 + g, 'Sara ' || lpad(g::text, 4, '0'), 'Sara', lpad(g::text, 4, '0'), "
+            "lpad(g::text, 10, '0'), '0912' || lpad(g::text, 7, '0'), 1 FROM generate_series(1, 650) g"));
+        test::person(50)
+            .name(QStringLiteral("Reza Other"))
+            .nationalId(QStringLiteral("5000000000"))
+            .active()
+            .store();
+        setRights(true, true);
+        TPerson_F w;
+        w.show();
+        typeInto(child<QLineEdit>(w, "E_Search_Person"), QStringLiteral("Sara"));
+        QVERIFY(w.dataModule().Q_person.rowCount() < 650);
+        QCOMPARE(child<QLabel>(w, "lblRecCount")->text(), QStringLiteral("650"));
+        auto activeSaras = [] {
+            return Db::scalar(
+                       QStringLiteral("SELECT count(*) FROM person WHERE code_person > 1000 AND active = 1"))
+                .toInt();
+        };
+
+        Prompt::clearShown();
+        Prompt::queueAnswers({true});
+        menuEntry(w, QStringLiteral("DeActive"))->trigger();
+        QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::listedQuestion(false, 650)});
+        QVERIFY(Prompt::shown().first().contains(QStringLiteral("650")));
+        QCOMPARE(activeSaras(), 0);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT active FROM person WHERE code_person = 50")).toInt(), 1);
+        // Each listed person never edited is logged as added, as each post of it always was.
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT count(*) FROM log_users_table_event WHERE description = ?"),
+                       {TableEvent::addPersonText(1650, QStringLiteral("Sara 0650"), QStringLiteral("a"))})
+                .toInt(),
+            1);
+
+        Prompt::clearShown();
+        Prompt::queueAnswers({true});
+        menuEntry(w, QStringLiteral("Active"))->trigger();
+        QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::listedQuestion(true, 650)});
+        QCOMPARE(activeSaras(), 650);
+
+        // The spreadsheet: a title row and 650 persons.
+        const QString folder = m_appFolder.filePath(QStringLiteral("Export/Person"));
+        QDir(folder).removeRecursively();
+        Shell::startRecording();
+        menuEntry(w, QStringLiteral("Export To Excel "))->trigger();
+        const QStringList files = QDir(folder).entryList({QStringLiteral("Person_*.xlsx")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        XlsxReader reader;
+        QVERIFY(reader.open(QDir(folder).filePath(files.first())));
+        QSet<QString> names;
+        int rows = 0;
+        QVERIFY(reader.forEachRow(0, [&](const XlsxRow& row) {
+            if (rows++ > 0)
+                names.insert(row.cells.join(QLatin1Char('|')));
+            return true;
+        }));
+        QCOMPARE(rows, 651);
+        QCOMPARE(names.size(), 650);
+
+        // The contacts files: a card for each of them.
+        Prompt::queueAnswers({true});
+        menuEntry(w, QStringLiteral("Exprot Mobile Contact"))->trigger();
+        Shell::stopRecording();
+        QFile cards(QDir(folder).filePath(ContactsExport::kUtf8FileName));
+        QVERIFY(cards.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(cards.readAll()).count(QStringLiteral("BEGIN:VCARD")), 650);
+        QDir(folder).removeRecursively();
     }
 
     void exportToSpreadsheet()

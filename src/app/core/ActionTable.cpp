@@ -23,6 +23,27 @@ const QList<Action>& all()
     return actions;
 }
 
+const QList<ButtonWindow>& buttonWindows()
+{
+    static const QList<ButtonWindow> buttons{
+        {"BB_Person", "TPerson_F"},
+        {"BB_Sup_Ins", "TSup_Ins_F"},
+        {"BitBtn1", "TfrmAdvReport"},
+        {"btnImportExecl", "TFrmImportExcell"},
+    };
+    return buttons;
+}
+
+const QStringList& notYetBuiltWindows()
+{
+    static const QStringList names{
+        QStringLiteral("TSMS_F"),     QStringLiteral("TCallerID_F"),   QStringLiteral("TAcc_F"),
+        QStringLiteral("TAct_F"),     QStringLiteral("TAttendance_F"), QStringLiteral("TTaxiTel_Service_F"),
+        QStringLiteral("TSup_Ins_F"),
+    };
+    return names;
+}
+
 const Action* find(int code)
 {
     for (const Action& action : all())

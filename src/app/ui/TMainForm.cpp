@@ -137,14 +137,12 @@ void TMainForm::buildTopPanel()
     for (const char* name : {"BitBtn2", "BitBtn3"})
         addButton(m_topPanel, row, name, QString(), QStringLiteral("Refresh Tables"))->setVisible(false);
 
-    connect(person, &QPushButton::clicked, this,
-            guarded([] { ShowModuleWindow(QStringLiteral("TPerson_F")); }));
-    connect(claims, &QPushButton::clicked, this,
-            guarded([] { ShowModuleWindow(QStringLiteral("TSup_Ins_F")); }));
-    connect(reports, &QPushButton::clicked, this,
-            guarded([] { ShowModuleWindow(QStringLiteral("TfrmAdvReport")); }));
-    connect(import, &QPushButton::clicked, this,
-            guarded([] { ShowModuleWindow(QStringLiteral("TFrmImportExcell")); }));
+    for (QPushButton* button : {person, claims, reports, import})
+        for (const ActionTable::ButtonWindow& target : ActionTable::buttonWindows())
+            if (button->objectName() == QLatin1String(target.button)) {
+                const QString window = QLatin1String(target.windowName);
+                connect(button, &QPushButton::clicked, this, guarded([window] { ShowModuleWindow(window); }));
+            }
     connect(refresh, &QPushButton::clicked, this, guarded(this, &TMainForm::RefreshLookups));
     connect(m_actions, &QComboBox::activated, this, guarded([this](int row) {
                 const int code = m_settings->actionValue(row, QStringLiteral("code_action")).toInt();
@@ -317,6 +315,8 @@ void TMainForm::RunAction(int code)
         return;
     if (*action->windowName)
         ShowModuleWindow(QLatin1String(action->windowName));
+    else // the maintenance commands are not part of this build yet
+        Prompt::info(NotBuiltYetText(QLatin1String(action->name)));
 }
 
 void TMainForm::ToggleDebugMode()

@@ -3,6 +3,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <libpq-fe.h>
+
 namespace zz::Db {
 
 namespace {
@@ -88,8 +90,21 @@ QSqlQuery exec(const QString& sql, const QVariantList& params)
     return exec(adoc(), sql, params);
 }
 
+const QString& nulCharacterText()
+{
+    static const QString text =
+        QStringLiteral("متن واردشده نویسه NUL (کد صفر) دارد که در پایگاه داده جایی ندارد؛ "
+                       "آن را پاک کنید و دوباره بنویسید.");
+    return text;
+}
+
 QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params)
 {
+    // PostgreSQL text cannot hold a NUL character; a typed or pasted one gets a
+    // clear message instead of the driver's encoding error.
+    for (const QVariant& value : params)
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+            throw DbError(nulCharacterText(), QStringLiteral("22021"), sql);
     QSqlQuery query(db);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (params.isEmpty()) {
@@ -129,9 +144,37 @@ QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& params)
 
 void execScript(QSqlDatabase db, const QString& sqlText)
 {
-    QSqlQuery query(db);
-    if (!query.exec(sqlText))
-        throw errorOf(query, sqlText);
+    if (sqlText.contains(QChar(0)))
+        throw DbError(nulCharacterText(), QStringLiteral("22021"));
+    // The text goes to libpq as one command: the server runs the statements in
+    // order and stops at the first error, whose own text and SQLSTATE are
+    // raised. (Qt's driver keeps only what the last statement left and loses
+    // the error of a later one.)
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    PGconn* connection = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                              qstrcmp(handle.typeName(), "pg_conn*") == 0)
+                             ? *static_cast<PGconn* const*>(handle.constData())
+                             : nullptr;
+    if (connection == nullptr) {
+        QSqlQuery query(db);
+        if (!query.exec(sqlText))
+            throw errorOf(query, sqlText);
+        return;
+    }
+    PGresult* result = PQexec(connection, sqlText.toUtf8().constData());
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
+        PQclear(result);
+        return;
+    }
+    QString text =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection)).trimmed();
+    const QString state =
+        result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    PQclear(result);
+    if (text.isEmpty())
+        text = QStringLiteral("The script failed (%1).").arg(QString::fromLatin1(PQresStatus(status)));
+    throw DbError(text, state, sqlText);
 }
 
 namespace {

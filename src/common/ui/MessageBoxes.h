@@ -1,9 +1,22 @@
 #pragma once
 
+#include <Prompt.h>
+
+#include <QString>
+
 namespace zz {
 
-// Makes Prompt show real message boxes: information and errors with one OK
-// button, questions with Yes and No (No is the default).
+// The texts of the buttons: «بله», «خیر», «تایید».
+extern const QString kYesText;
+extern const QString kNoText;
+extern const QString kOkText;
+
+// Shows one message box (object name "PromptBox"): information and errors with
+// one OK button, questions with Yes and No (No is the default and Esc). True
+// when a question is answered Yes.
+bool ShowMessageBox(PromptKind kind, const QString& text);
+
+// Makes Prompt show real message boxes through ShowMessageBox.
 void InstallMessageBoxes();
 
 } // namespace zz

@@ -1,5 +1,7 @@
 #include "ModuleRegistry.h"
 
+#include <Prompt.h>
+
 #include <QDialog>
 #include <QHash>
 #include <QMdiArea>
@@ -88,6 +90,11 @@ void ModuleRegistry::add(const ModuleWindow& window)
     state().windows.insert(window.name, window);
 }
 
+QString NotBuiltYetText(const QString& name)
+{
+    return QStringLiteral("پنجره ") + name + QStringLiteral(" در این نسخه برنامه هنوز ساخته نشده است");
+}
+
 bool ModuleRegistry::contains(const QString& name)
 {
     return state().windows.contains(name);
@@ -101,8 +108,10 @@ void ModuleRegistry::setWorkArea(QMdiArea* area)
 QWidget* ModuleRegistry::show(const QString& name)
 {
     const auto it = state().windows.constFind(name);
-    if (it == state().windows.constEnd())
+    if (it == state().windows.constEnd()) {
+        Prompt::info(NotBuiltYetText(name));
         return nullptr;
+    }
     const ModuleWindow window = *it;
     if (window.kind == WindowKind::Child && state().openChildren.value(name))
         return showChild(window);

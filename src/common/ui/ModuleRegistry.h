@@ -29,7 +29,8 @@ struct ModuleWindow
 
 // The one place through which every module window is opened. Each module
 // registers its windows; the main window and other windows open them by name.
-// A name that no module registered opens nothing.
+// A name that no module registered opens nothing and says so
+// (NotBuiltYetText): its module is not part of this build yet.
 class ModuleRegistry
 {
 public:
@@ -49,6 +50,9 @@ public:
     // Forgets every registration and closes nothing (tests).
     static void reset();
 };
+
+// "The window X is not built yet in this version of the program".
+QString NotBuiltYetText(const QString& name);
 
 // The same by the names the program's windows use.
 inline QWidget* ShowModuleWindow(const QString& name)

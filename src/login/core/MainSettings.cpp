@@ -460,15 +460,36 @@ void MainSettings::deleteAction(int row)
         return;
     }
     m_table->revertRow(src);
+    if (!m_table->isDirty()) {
+        if (!m_table->removeRow(src))
+            throw modelError(m_table->lastError());
+        if (!m_table->submitAll())
+            throw modelError(m_table->lastError());
+        return;
+    }
+    // Other rows hold changes not written yet: only this row goes, they stay
+    // pending (a later post would repeat the delete, which then finds nothing).
+    const QVariant id = m_table->index(src, m_table->fieldIndex(kId)).data();
+    Db::exec(QStringLiteral("DELETE FROM main_language WHERE id = ?"), {id});
     if (!m_table->removeRow(src))
-        throw modelError(m_table->lastError());
-    if (!m_table->submitAll())
         throw modelError(m_table->lastError());
 }
 
 bool MainSettings::actionsEditing() const
 {
     return m_table && m_table->isDirty();
+}
+
+bool MainSettings::actionRowEditing(int row) const
+{
+    if (!m_table || row < 0 || row >= m_list->rowCount())
+        return false;
+    // An edited row is dirty in the columns that changed.
+    const int src = sourceRow(row);
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        if (m_table->isDirty(m_table->index(src, column)))
+            return true;
+    return false;
 }
 
 void MainSettings::postActions()

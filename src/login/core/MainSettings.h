@@ -137,10 +137,12 @@ public:
     // written by postActions.
     int appendAction();
     // BB_Del_language: deletes the listed row at once (a row not yet posted is
-    // just dropped).
+    // just dropped). Pending changes of other rows stay pending, unwritten.
     void deleteAction(int row);
     // Listed rows with changes not yet written (added, edited).
     bool actionsEditing() const;
+    // The listed row has changes not yet written.
+    bool actionRowEditing(int row) const;
     // BB_Save_language: writes the pending changes. A refused row throws DbError
     // and the changes stay pending.
     void postActions();

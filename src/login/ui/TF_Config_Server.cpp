@@ -205,7 +205,7 @@ void TF_Config_Server::RunScriptFromFile()
 {
     if (!Prompt::ask(QStringLiteral(" آيا فايل اسكريپت جهت اجرا انجام شود ؟  ")))
         return;
-    const QString path = FileDialogs::openFile(this, QStringLiteral("RUN Script From File ..."),
+    const QString path = FileDialogs::openFile(this, QStringLiteral("انتخاب فایل اسکریپت برای اجرا"),
                                                QStringLiteral("SQL Script files (*.sql)"));
     if (path.isEmpty())
         return;

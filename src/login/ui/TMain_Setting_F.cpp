@@ -1,6 +1,8 @@
 #include "TMain_Setting_F.h"
 
+#include <DbError.h>
 #include <MainSettings.h>
+#include <Prompt.h>
 #include <SessionState.h>
 #include <SlotGuard.h>
 
@@ -242,6 +244,8 @@ QWidget* TMain_Setting_F::buildLanguagePage()
     connect(m_grid, &QTableView::doubleClicked, this, guarded(this, &TMain_Setting_F::GridDoubleClick));
     connect(m_settings.actionList(), &QAbstractItemModel::modelReset, this,
             guarded(this, &TMain_Setting_F::arrangeGrid));
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            guarded(this, &TMain_Setting_F::currentActionRowChanged));
 
     auto* add = makeButton(page, "BB_Add_language", QStringLiteral("Add F5"), QStringLiteral("Add F5"),
                            QStyle::SP_FileIcon);
@@ -399,11 +403,47 @@ void TMain_Setting_F::NewUserClick()
         m_copyPerson->setFocus();
 }
 
+QString UnsavedActionsQuestion()
+{
+    return QStringLiteral("تغییرات فهرست عملیات هنوز ذخیره نشده است. ذخیره شود؟");
+}
+
 void TMain_Setting_F::done(int result)
 {
+    // Edits of the action rows are never dropped silently.
+    commitGridEditor();
+    if (m_settings.actionsEditing()) {
+        if (Prompt::ask(UnsavedActionsQuestion())) {
+            try {
+                m_settings.postActions();
+            } catch (const DbError& e) {
+                // Refused by the database: the window stays open on the row.
+                Prompt::error(e.text());
+                return;
+            }
+        } else {
+            m_settings.cancelActions();
+        }
+    }
     // Every action row of the language, which the main window's list then offers.
     m_settings.reloadLanguageActions();
     QDialog::done(result);
+}
+
+void TMain_Setting_F::currentActionRowChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // As in a data-aware grid, leaving a row posts its changes: once the model
+    // has settled (the current row also moves while rows are added or removed),
+    // and only when the row left holds changes and is not current again.
+    if (!previous.isValid() || current.row() == previous.row())
+        return;
+    const QPersistentModelIndex left(previous);
+    QMetaObject::invokeMethod(this, guarded([this, left] {
+                                  if (left.isValid() && m_grid->currentIndex().row() != left.row() &&
+                                      m_settings.actionRowEditing(left.row()))
+                                      m_settings.postActions();
+                              }),
+                              Qt::QueuedConnection);
 }
 
 } // namespace zz

@@ -14,10 +14,14 @@ namespace zz {
 
 class MainSettings;
 
+// Asked on closing the window while action rows hold changes not written yet.
+QString UnsavedActionsQuestion();
+
 // "Main_Setting": the organisation's settings and the action lists, edited on
 // the main window's own data module. Modal, for administrators (the opener
 // checks IsAdmin). Saving the settings ends the program; closing the window
-// lists every action row of the session's language.
+// lists every action row of the session's language. An action row's changes
+// are posted when the grid leaves the row; closing with changes not posted asks.
 class TMain_Setting_F : public QDialog
 {
     Q_OBJECT
@@ -46,6 +50,7 @@ private:
     void selectListedRow(int row, const QString& field = QString());
     void chooseCode(QComboBox* box, int code);
     void commitGridEditor();
+    void currentActionRowChanged(const QModelIndex& current, const QModelIndex& previous);
 
     MainSettings& m_settings;
     QTabWidget* m_pages = nullptr;

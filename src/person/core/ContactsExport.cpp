@@ -24,6 +24,29 @@ QString text(QAbstractItemModel* model, int row, int column)
     return column < 0 ? QString() : model->index(row, column).data().toString().trimmed();
 }
 
+// A text value of vCard 3.0 (RFC 2426, 5): "\\", ",", ";" and line breaks are
+// escaped, so that a name part holding them stays one part of one card.
+QString escaped(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';')) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x2028) ||
+                   c == QChar(0x2029)) {
+            if (c == QLatin1Char('\r') && i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QStringLiteral("\\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool saveFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
@@ -51,10 +74,10 @@ QStringList cardLines(QAbstractItemModel* persons)
         if (number.size() <= 10)
             continue;
         lines << QStringLiteral("BEGIN:VCARD") << QStringLiteral("VERSION:3.0")
-              << QStringLiteral("N:;") + text(persons, row, fname) + QLatin1Char(';') +
-                     text(persons, row, lname) + QStringLiteral(";;")
-              << QStringLiteral("FN:") + text(persons, row, name)
-              << QStringLiteral("item1.TEL;type=pref:") + number << QStringLiteral("END:VCARD");
+              << QStringLiteral("N:;") + escaped(text(persons, row, fname)) + QLatin1Char(';') +
+                     escaped(text(persons, row, lname)) + QStringLiteral(";;")
+              << QStringLiteral("FN:") + escaped(text(persons, row, name))
+              << QStringLiteral("item1.TEL;type=pref:") + escaped(number) << QStringLiteral("END:VCARD");
     }
     return lines;
 }

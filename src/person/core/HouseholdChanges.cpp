@@ -141,8 +141,9 @@ Result ChangeNationalId(const QString& oldNationalId, const QString& typedNewNat
     return done(kNationalIdChanged, rows);
 }
 
-Result DeactivateHousehold(const QSqlRecord& current, const QString& dateText, const QString& pickedReason)
+Result DeactivateHousehold(const QSqlRecord& current, const QString& typedDate, const QString& pickedReason)
 {
+    const QString dateText = PersianInput::digits(typedDate);
     if (!Prompt::ask(kAskDeactivate))
         return {Status::Declined, 0};
     if (!PersonHousehold::IsHead(current))
@@ -158,8 +159,9 @@ Result DeactivateHousehold(const QSqlRecord& current, const QString& dateText, c
     return done(kDeactivated, update.numRowsAffected());
 }
 
-Result DeactivateListed(const QString& dateText, const QString& pickedReason)
+Result DeactivateListed(const QString& typedDate, const QString& pickedReason)
 {
+    const QString dateText = PersianInput::digits(typedDate);
     if (!Prompt::ask(kAskDeactivate))
         return {Status::Declined, 0};
     if (const std::optional<QString> fault = deactivationFault(dateText, pickedReason))
@@ -175,17 +177,8 @@ Result DeactivateListed(const QString& dateText, const QString& pickedReason)
 int RequeryPersonListAt(TPerson_FDM& dm, const QString& nationalId)
 {
     dm.RefreshPersonList();
-    QSqlQueryModel& list = dm.Q_person;
-    while (list.canFetchMore())
-        list.fetchMore();
-    const int column = list.record().indexOf(QStringLiteral("national_id"));
-    if (column < 0)
-        return -1;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        if (list.index(row, column).data().toString() == nationalId)
-            return dm.SelectRow(row) ? row : -1;
-    }
-    return -1;
+    const int row = dm.Q_person.loadUntil(QStringLiteral("national_id"), nationalId);
+    return row >= 0 && dm.SelectRow(row) ? row : -1;
 }
 
 } // namespace zz::HouseholdChanges

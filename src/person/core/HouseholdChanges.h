@@ -76,9 +76,9 @@ Result ChangeNationalId(const QString& oldNationalId, const QString& typedNewNat
 bool CheckNationalIdLength(const QString& typed);
 
 // Deactivates the household of `current` (a row of the person list, which
-// must be a head): active 0, edate = the date text, Code_ActiveType = the
-// picked reason. The date must be a valid Persian date "YYYY/MM/DD" and the
-// reason a picked code of inactivity (not 1).
+// must be a head): active 0, edate = the date text (its digits made ASCII),
+// Code_ActiveType = the picked reason. The date must be a valid Persian date
+// "YYYY/MM/DD" and the reason a picked code of inactivity (not 1).
 Result DeactivateHousehold(const QSqlRecord& current, const QString& dateText, const QString& pickedReason);
 
 // The same for every household whose head's number is listed in

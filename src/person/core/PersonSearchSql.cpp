@@ -2,21 +2,42 @@
 
 #include <Database.h>
 #include <PersianInput.h>
+#include <WholeNumber.h>
+
+#include <limits>
 
 namespace zz::PersonSearchSql {
 
 namespace {
 
 // Equal names come in code order, so pages of a long list never overlap.
-const QLatin1String kOrder(" ORDER BY name_person, code_person");
 
-void appendLimit(Statement& statement, qint64 limit)
+const QStringList kByName{QStringLiteral("name_person"), QStringLiteral("code_person")};
+const QStringList kByCode{QStringLiteral("code_person")};
+
+// The statement of a condition: its rows in key order, the first `limit` only
+// when limit > 0.
+Statement finish(const QString& condition, const QVariantList& params, const QStringList& key,
+                 bool descending, qint64 limit,
+                 const QString& select = QStringLiteral("SELECT * FROM person"))
 {
-    if (limit <= 0)
-        return;
-    statement.sql += QStringLiteral(" LIMIT ?");
-    statement.limitParam = int(statement.params.size());
-    statement.params << QVariant::fromValue(limit);
+    Statement statement;
+    statement.condition = condition;
+    statement.orderKey = key;
+    statement.descending = descending;
+    statement.params = params;
+    statement.sql = select;
+    if (!condition.isEmpty())
+        statement.sql += QStringLiteral(" WHERE ") + condition;
+    statement.sql += QStringLiteral(" ORDER BY ") +
+                     key.join(descending ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) +
+                     (descending ? QStringLiteral(" DESC") : QString());
+    if (limit > 0) {
+        statement.sql += QStringLiteral(" LIMIT ?");
+        statement.limitParam = int(statement.params.size());
+        statement.params << QVariant::fromValue(limit);
+    }
+    return statement;
 }
 
 } // namespace
@@ -42,91 +63,89 @@ QString containsPattern(QStringView text)
 
 std::optional<int> codeOf(QStringView text)
 {
-    const QString ascii = PersianInput::digits(text);
-    const QStringView t = QStringView(ascii).trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    qsizetype i = (t.front() == QLatin1Char('+') || t.front() == QLatin1Char('-')) ? 1 : 0;
-    if (i == t.size())
-        return std::nullopt;
-    for (; i < t.size(); ++i)
-        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const int code = t.toInt(&ok);
-    return ok ? std::optional<int>(code) : std::nullopt;
+    // Digits of any script count (parseWholeNumber).
+    const auto n = parseWholeNumber(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
+}
+
+QVariantList Statement::conditionParams() const
+{
+    QVariantList values = params;
+    if (limitParam >= 0 && limitParam < values.size())
+        values.removeAt(limitParam);
+    return values;
 }
 
 Statement allFields(const QString& text, qint64 limit)
 {
-    Statement statement;
     const QString pattern = containsPattern(PersianInput::searchText(text));
-    statement.sql = QStringLiteral("SELECT * FROM person WHERE ");
-    bool first = true;
+    QString condition;
+    QVariantList params;
     for (const char* column : kSearchedColumns) {
-        if (!first)
-            statement.sql += QStringLiteral(" OR ");
-        first = false;
+        if (!condition.isEmpty())
+            condition += QStringLiteral(" OR ");
         if (QLatin1String(column) == QLatin1String("name_person")) {
-            statement.sql += kNameKey + QStringLiteral(" ILIKE ?");
-            statement.params << namePattern(text);
+            condition += kNameKey + QStringLiteral(" ILIKE ?");
+            params << namePattern(text);
             continue;
         }
-        statement.sql += QLatin1String(column) + QStringLiteral(" ILIKE ?");
-        statement.params << pattern;
+        condition += QLatin1String(column) + QStringLiteral(" ILIKE ?");
+        params << pattern;
     }
     if (const auto code = codeOf(text)) {
-        statement.sql += QStringLiteral(" OR code_person = ?");
-        statement.params << *code;
+        condition += QStringLiteral(" OR code_person = ?");
+        params << *code;
     }
-    statement.sql += kOrder;
-    appendLimit(statement, limit);
-    return statement;
+    return finish(QStringLiteral("(") + condition + QStringLiteral(")"), params, kByName, false, limit);
 }
 
 Statement twoWords(const QString& first, const QString& second, qint64 limit)
 {
-    Statement statement;
-    statement.sql = QStringLiteral("SELECT * FROM person WHERE ") + kNameKey +
-                    QStringLiteral(" ILIKE ? AND ") + kNameKey + QStringLiteral(" ILIKE ?");
-    statement.params << namePattern(first) << namePattern(second);
-    statement.sql += kOrder;
-    appendLimit(statement, limit);
-    return statement;
+    return finish(kNameKey + QStringLiteral(" ILIKE ? AND ") + kNameKey + QStringLiteral(" ILIKE ?"),
+                  {namePattern(first), namePattern(second)}, kByName, false, limit);
 }
 
 Statement newest(qint64 limit)
 {
-    return {QStringLiteral("SELECT code_person FROM person ORDER BY code_person DESC LIMIT ?"), {limit}, 0};
+    return finish({}, {}, kByCode, true, limit, QStringLiteral("SELECT code_person FROM person"));
 }
 
 Statement byActiveState(bool active, qint64 limit)
 {
-    return {
-        QStringLiteral("SELECT code_person FROM person WHERE active = ? ORDER BY code_person DESC LIMIT ?"),
-        {active ? 1 : 0, limit},
-        1};
+    return finish(QStringLiteral("active = ?"), {active ? 1 : 0}, kByCode, true, limit,
+                  QStringLiteral("SELECT code_person FROM person"));
 }
 
 Statement byCode(int code)
 {
-    return {QStringLiteral("SELECT code_person FROM person WHERE code_person = ?"), {code}};
+    return finish(QStringLiteral("code_person = ?"), {code}, kByCode, false, 0,
+                  QStringLiteral("SELECT code_person FROM person"));
 }
 
 Statement byCompany(std::optional<int> company)
 {
-    return {QStringLiteral("SELECT code_person FROM person WHERE code_company = ?") + kOrder,
-            {company ? QVariant(*company) : QVariant(QMetaType(QMetaType::Int))}};
+    return finish(QStringLiteral("code_company = ?"),
+                  {company ? QVariant(*company) : QVariant(QMetaType(QMetaType::Int))}, kByName, false, 0,
+                  QStringLiteral("SELECT code_person FROM person"));
+}
+
+Statement byLocation(std::optional<qint64> location)
+{
+    return finish(QStringLiteral("code_location = ?"),
+                  {location ? QVariant(*location) : QVariant(QMetaType(QMetaType::LongLong))}, kByName, false,
+                  0, QStringLiteral("SELECT code_person FROM person"));
 }
 
 Statement activePersons()
 {
-    return {QStringLiteral("SELECT code_person FROM person WHERE active <> 0 ORDER BY code_person"), {}};
+    return finish(QStringLiteral("active <> 0"), {}, kByCode, false, 0,
+                  QStringLiteral("SELECT code_person FROM person"));
 }
 
 Statement nobody()
 {
-    return {QStringLiteral("SELECT code_person FROM person WHERE false"), {}};
+    return finish(QStringLiteral("false"), {}, kByCode, false, 0,
+                  QStringLiteral("SELECT code_person FROM person"));
 }
 
 std::optional<std::pair<QString, QString>> splitTwoWords(QStringView typed)

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariantList>
 
@@ -22,9 +23,19 @@ struct Statement
 {
     QString sql;
     QVariantList params;
-    // The parameter that holds the statement's LIMIT (a list read page by
-    // page raises it to show more rows); -1 when the list is not cut.
+    // The parameter that holds the statement's LIMIT (the last one); -1 when
+    // the list is not cut.
     int limitParam = -1;
+
+    // The same list as a condition on the columns of person (empty: every
+    // person) with its values (params without the limit), and its order key
+    // (keyset paging: name lists by name_person then code_person, the newest
+    // lists by code_person descending). The person list reads it a page at a
+    // time and runs the whole-list commands over it.
+    QString condition;
+    QStringList orderKey;
+    bool descending = false;
+    QVariantList conditionParams() const;
 };
 
 // The columns of the all-field search, in the order they are tested.
@@ -56,12 +67,13 @@ Statement allFields(const QString& text, qint64 limit = 0);
 Statement twoWords(const QString& first, const QString& second, qint64 limit = 0);
 
 // The plain lists of the person window, each as persons' codes in list order.
-Statement newest(qint64 limit);                     // every person, newest first
-Statement byActiveState(bool active, qint64 limit); // active or inactive persons, newest first
-Statement byCode(int code);                         // the one person of that code
-Statement byCompany(std::optional<int> company);    // a company's persons by name (none without a code)
-Statement activePersons();                          // every active person, by code
-Statement nobody();                                 // an empty list
+Statement newest(qint64 limit);                       // every person, newest first
+Statement byActiveState(bool active, qint64 limit);   // active or inactive persons, newest first
+Statement byCode(int code);                           // the one person of that code
+Statement byCompany(std::optional<int> company);      // a company's persons by name (none without a code)
+Statement byLocation(std::optional<qint64> location); // a workplace's persons by name (none without a code)
+Statement activePersons();                            // every active person, by code
+Statement nobody();                                   // an empty list
 
 // The words of the two-word search typed into the search box: with s the text
 // trimmed, when s holds a blank and is longer than two characters, the part

@@ -69,10 +69,9 @@ QuickSearchStatement base(const QuickSearchSource& source)
     return s;
 }
 
-QuickSearchStatement page(const QuickSearchSource& source, const QString& filterText, qint64 offset,
-                          qint64 limit)
+PagedStatement filtered(const QuickSearchSource& source, const QString& filterText)
 {
-    QuickSearchStatement s;
+    PagedStatement s;
     s.params = source.params;
     const bool filtered = !filterText.isEmpty();
     if (isWhole(source)) {
@@ -90,9 +89,10 @@ QuickSearchStatement page(const QuickSearchSource& source, const QString& filter
                          QStringLiteral(" AS text)) ILIKE ?");
         if (!where.isEmpty())
             s.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-        // The ID breaks ties, so that pages of equal names never overlap.
+        // The ID breaks ties, so that pages of equal names never overlap;
+        // without an order of its own the ID is the order key.
         if (source.order.trimmed().isEmpty())
-            s.sql += QStringLiteral(" ORDER BY 2");
+            s.keyColumns = QStringList{QStringLiteral("id")};
         else
             s.sql += QStringLiteral(" ORDER BY ") + source.order + QStringLiteral(", 2");
     }
@@ -100,8 +100,6 @@ QuickSearchStatement page(const QuickSearchSource& source, const QString& filter
     // digits, half-spaces and blanks do not decide whether a row is found.
     if (filtered)
         s.params << PersonSearchSql::containsPattern(PersianInput::searchKey(filterText));
-    s.sql += QStringLiteral(" LIMIT ? OFFSET ?");
-    s.params << QVariant::fromValue(limit) << QVariant::fromValue(offset);
     return s;
 }
 
@@ -137,72 +135,53 @@ QString backspace(const QString& searchText)
 
 } // namespace QuickSearchTyping
 
-QuickSearchModel::QuickSearchModel(QObject* parent) : QAbstractTableModel(parent) {}
+QuickSearchModel::QuickSearchModel(QObject* parent) : PagedQueryModel(parent)
+{
+    setPageRows(kPageRows);
+}
 
 void QuickSearchModel::open(const QuickSearchSource& source)
 {
     m_source = source;
     m_filter.clear();
-    m_open = true;
     reload();
 }
 
 void QuickSearchModel::close()
 {
-    beginResetModel();
-    m_rows.clear();
-    m_more = false;
-    m_open = false;
-    endResetModel();
+    clear();
 }
 
 void QuickSearchModel::setFilterText(const QString& text)
 {
     if (text == m_filter)
         return;
+    const QString before = m_filter;
     m_filter = text;
-    if (m_open)
+    if (!isOpen())
+        return;
+    try {
         reload();
+    } catch (...) {
+        m_filter = before;
+        throw;
+    }
 }
 
 void QuickSearchModel::reload()
 {
-    // Read before resetting, so that a failing statement leaves the rows as they were.
-    QVector<Row> rows = readPage(0);
-    beginResetModel();
-    m_more = rows.size() == kPageRows;
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-QVector<QuickSearchModel::Row> QuickSearchModel::readPage(qint64 offset) const
-{
-    const QuickSearchStatement s = QuickSearchSql::page(m_source, m_filter, offset, kPageRows);
-    QSqlQuery q = Db::exec(s.sql, s.params);
-    const QSqlRecord record = q.record();
-    const int nameField = record.indexOf(QStringLiteral("name"));
-    const int idField = record.indexOf(QStringLiteral("id"));
-    QVector<Row> rows;
-    rows.reserve(kPageRows);
-    while (q.next())
-        rows.push_back({nameField >= 0 ? q.value(nameField).toString() : QString(),
-                        idField >= 0 ? q.value(idField) : QVariant()});
-    return rows;
+    // A failing statement leaves the rows as they were.
+    setStatement(QuickSearchSql::filtered(m_source, m_filter));
 }
 
 QString QuickSearchModel::nameAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).name : QString();
+    return valueAt(row, record().indexOf(QStringLiteral("name"))).toString();
 }
 
 QVariant QuickSearchModel::idAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : QVariant();
-}
-
-int QuickSearchModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return valueAt(row, record().indexOf(QStringLiteral("id")));
 }
 
 int QuickSearchModel::columnCount(const QModelIndex& parent) const
@@ -212,10 +191,9 @@ int QuickSearchModel::columnCount(const QModelIndex& parent) const
 
 QVariant QuickSearchModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const Row& row = m_rows.at(index.row());
-    return index.column() == 0 ? QVariant(row.name) : row.id;
+    return index.column() == 0 ? QVariant(nameAt(index.row())) : idAt(index.row());
 }
 
 QVariant QuickSearchModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -223,24 +201,6 @@ QVariant QuickSearchModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     return section == 0 ? QStringLiteral("Name") : QStringLiteral("ID");
-}
-
-bool QuickSearchModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && m_open && m_more;
-}
-
-void QuickSearchModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    const QVector<Row> rows = readPage(m_rows.size());
-    m_more = rows.size() == kPageRows;
-    if (rows.isEmpty())
-        return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
-    m_rows += rows;
-    endInsertRows();
 }
 
 bool QuickSearchAppendRow(QStringList& names, QStringList& ids, const QString& name, const QVariant& id)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include <PagedQueryModel.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -43,12 +44,11 @@ namespace QuickSearchSql {
 // <id> as ID from <table> [where <condition>] [order by <order>]".
 QuickSearchStatement base(const QuickSearchSource& source);
 
-// One page of the rows whose Name holds filterText (searched as text: "%",
-// "_", "\" and quotes are plain characters; case is ignored); an empty filter
-// lists every row. Rows come in the statement's order, then by ID, so pages
-// never overlap.
-QuickSearchStatement page(const QuickSearchSource& source, const QString& filterText, qint64 offset,
-                          qint64 limit);
+// The rows whose Name holds filterText (searched as text: "%", "_", "\" and
+// quotes are plain characters; case is ignored), read a page at a time; an
+// empty filter lists every row. Rows come in the statement's order, then by
+// ID, so pages never overlap; pieces without an order are paged by their ID.
+PagedStatement filtered(const QuickSearchSource& source, const QString& filterText);
 
 } // namespace QuickSearchSql
 
@@ -68,9 +68,10 @@ QString backspace(const QString& searchText);
 
 } // namespace QuickSearchTyping
 
-// The rows of a quick search, read a page at a time as the grid scrolls down,
-// filtered on the server by the search text. Never reads a whole large table.
-class QuickSearchModel : public QAbstractTableModel
+// The rows of a quick search, read a page at a time as the grid scrolls down
+// (the shared PagedQueryModel), filtered on the server by the search text.
+// Never reads a whole large table. Shows two columns: Name and ID.
+class QuickSearchModel : public PagedQueryModel
 {
     Q_OBJECT
 public:
@@ -82,7 +83,7 @@ public:
     void open(const QuickSearchSource& source);
     // Drops the rows (the source is kept until the next open).
     void close();
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return hasStatement(); }
 
     void setFilterText(const QString& text);
     QString filterText() const { return m_filter; }
@@ -90,27 +91,15 @@ public:
     QString nameAt(int row) const;
     QVariant idAt(int row) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
-    struct Row
-    {
-        QString name;
-        QVariant id;
-    };
     void reload();
-    QVector<Row> readPage(qint64 offset) const;
 
     QuickSearchSource m_source;
     QString m_filter;
-    QVector<Row> m_rows;
-    bool m_open = false;
-    bool m_more = false;
 };
 
 // Every row of the source whose ID is not null and not yet in ids is appended

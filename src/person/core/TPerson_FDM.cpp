@@ -12,6 +12,7 @@
 #include <Prompt.h>
 #include <Rights.h>
 #include <SessionState.h>
+#include <WholeNumber.h>
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -158,15 +159,6 @@ bool isBlank(const QVariant& v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-std::optional<qint64> wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return n;
-}
-
 QString editPersonText(qint64 code, const QString& name, const QString& userName)
 {
     return QStringLiteral(" Edit Person ") + QString::number(code) + QStringLiteral(" ") + name +
@@ -200,6 +192,14 @@ const QString TPerson_FDM::kAskActivate = QStringLiteral(" Avtive Persons ? ");
 const QString TPerson_FDM::kAskDeactivate = QStringLiteral(" DeAvtive Persons ? ");
 const QString TPerson_FDM::kNoPermission = QStringLiteral(" No Permission ");
 
+QString TPerson_FDM::promptText(const QString& column)
+{
+    for (const PromptText& p : kPrompts)
+        if (column.compare(QLatin1String(p.column), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(p.text);
+    return {};
+}
+
 QString TPerson_FDM::duplicateNationalIdText(qint64 otherCode)
 {
     return QStringLiteral("کد ملی وارد شده  برای کد") + QString::number(otherCode) +
@@ -211,7 +211,6 @@ TPerson_FDM::TPerson_FDM(QObject* parent) : QObject(parent)
     m_buffer = Db::adoc().record(QStringLiteral("person"));
     m_buffer.clearValues();
     m_stored = m_buffer;
-    m_listSql = kPersonListSelect + QStringLiteral(" ORDER BY p.code_person DESC LIMIT 100");
 }
 
 TPerson_FDM::~TPerson_FDM() = default;
@@ -238,41 +237,109 @@ void TPerson_FDM::Open()
 
 void TPerson_FDM::OpenStandardList()
 {
-    m_listSql = kPersonListSelect + QStringLiteral(" ORDER BY p.code_person DESC LIMIT 100");
-    m_listParams.clear();
-    m_listLimitParam = -1;
-    RefreshPersonList();
+    // The 100 newest persons.
+    showList(
+        QStringLiteral("code_person IN (SELECT code_person FROM person ORDER BY code_person DESC LIMIT 100)"),
+        {}, {QStringLiteral("code_person")}, true, 100);
 }
 
 void TPerson_FDM::SetPersonList(const PersonSearchSql::Statement& statement)
 {
-    // The search statements select from person; keep their rows and order,
-    // and add the display values.
-    m_listParams = statement.params;
-    m_listLimitParam = statement.limitParam;
-    m_listSql = kPersonListSelect +
-                QStringLiteral(" JOIN (SELECT s0.code_person, row_number() OVER () AS zz_ord FROM (") +
-                statement.sql + QStringLiteral(") s0) s ON s.code_person = p.code_person ORDER BY s.zz_ord");
-    RefreshPersonList();
+    const qint64 limit =
+        statement.limitParam >= 0 ? statement.params.value(statement.limitParam).toLongLong() : 0;
+    showList(statement.condition, statement.conditionParams(), statement.orderKey, statement.descending,
+             limit > 0 ? int(std::min<qint64>(limit, 100000)) : PagedQueryModel::kDefaultPageRows * 5 / 2);
+}
+
+void TPerson_FDM::showList(const QString& condition, const QVariantList& params, const QStringList& key,
+                           bool descending, int pageRows)
+{
+    const QString before = m_listCondition;
+    const QVariantList beforeParams = m_listParams;
+    const QStringList beforeKey = m_listKey;
+    const bool beforeDescending = m_listDescending;
+    const QList<qint64> beforeAlso = m_alsoListed;
+    m_listCondition = condition;
+    m_listParams = params;
+    m_listKey = key.isEmpty() ? QStringList{QStringLiteral("code_person")} : key;
+    m_listDescending = descending;
+    m_alsoListed.clear();
+    m_listReplaced = true;
+    Q_person.setPageRows(pageRows);
+    try {
+        Q_person.setStatement(PersonListStatement());
+    } catch (...) {
+        // A failing search leaves the list as it was.
+        m_listCondition = before;
+        m_listParams = beforeParams;
+        m_listKey = beforeKey;
+        m_listDescending = beforeDescending;
+        m_alsoListed = beforeAlso;
+        throw;
+    }
+}
+
+PagedStatement TPerson_FDM::PersonListStatement() const
+{
+    PagedStatement s;
+    s.sql = kPersonListSelect;
+    s.params = m_listParams;
+    QString condition = m_listCondition;
+    if (!condition.isEmpty() && !m_alsoListed.isEmpty()) {
+        QStringList marks;
+        for (const qint64 code : m_alsoListed) {
+            marks << QStringLiteral("?");
+            s.params << code;
+        }
+        condition = QStringLiteral("(") + condition + QStringLiteral(") OR p.code_person IN (") +
+                    marks.join(QLatin1Char(',')) + QStringLiteral(")");
+    }
+    if (!condition.isEmpty())
+        s.sql += QStringLiteral(" WHERE ") + condition;
+    s.keyColumns = m_listKey;
+    s.descending = m_listDescending;
+    return s;
 }
 
 void TPerson_FDM::RefreshPersonList()
 {
-    setQuery(Q_person, m_listSql, m_listParams);
+    m_listReplaced = false;
+    if (Q_person.hasStatement())
+        Q_person.refresh();
+    else
+        Q_person.setStatement(PersonListStatement());
 }
 
 bool TPerson_FDM::PersonListIsCut() const
 {
-    return m_listLimitParam >= 0 && Q_person.rowCount() >= m_listParams.at(m_listLimitParam).toLongLong();
+    return !Q_person.isComplete();
 }
 
-bool TPerson_FDM::ListMorePersons(qint64 rows)
+bool TPerson_FDM::ListMorePersons()
 {
-    if (!PersonListIsCut() || rows <= 0)
+    if (!Q_person.canFetchMore())
         return false;
-    m_listParams[m_listLimitParam] = m_listParams.at(m_listLimitParam).toLongLong() + rows;
-    RefreshPersonList();
+    Q_person.fetchMore();
     return true;
+}
+
+int TPerson_FDM::KeepListed(qint64 codePerson)
+{
+    if (codePerson == 0)
+        return -1;
+    if (!m_alsoListed.contains(codePerson))
+        m_alsoListed << codePerson;
+    m_listReplaced = false;
+    Q_person.setStatement(PersonListStatement());
+    return Q_person.loadUntil(QStringLiteral("code_person"), QVariant(codePerson));
+}
+
+std::unique_ptr<PagedQueryModel> TPerson_FDM::ExportPersonListModel() const
+{
+    auto model = std::make_unique<PagedQueryModel>();
+    model->setPageRows(2000);
+    model->setStatement(PersonListStatement());
+    return model;
 }
 
 void TPerson_FDM::ReadRegistrationWindow()
@@ -375,8 +442,7 @@ void TPerson_FDM::NewPerson()
     // The code shown while typing; SavePerson takes the number for good when
     // the row goes in, so two workstations never store the same one.
     setValue(QStringLiteral("code_person"), NextCode::highest(Keys::Person) + 1);
-    for (const PromptText& p : kPrompts)
-        setValue(QString::fromLatin1(p.column), QString::fromUtf16(p.text));
+    // The prompt texts are the window's placeholders: the fields start empty.
     setValue(QStringLiteral("code_createtype"), -1);
     setValue(QStringLiteral("active"), true);
     setValue(QStringLiteral("code_activetype"), 1);
@@ -449,7 +515,8 @@ bool TPerson_FDM::ValidatePerson()
         // An inactive person needs a reason of inactivity; code 1 means active.
         fail(Focus::ActiveType, kMsgActiveState, nullptr);
         ok = false;
-    } else if (text(QStringLiteral("country")) == kPromptLegalCode) {
+    } else if (text(QStringLiteral("country")) == kPromptLegalCode ||
+               (m_state == State::Inserting && text(QStringLiteral("country")).trimmed().isEmpty())) {
         // No legal code given: stored as "0"; head and workplace are not asked for.
         setValue(QStringLiteral("country"), QStringLiteral("0"));
     } else if (isBlank(value(QStringLiteral("up_code_person"))) ||
@@ -748,6 +815,12 @@ bool TPerson_FDM::LinkHead(int row)
 
 // ---- list commands --------------------------------------------------------------------
 
+QString TPerson_FDM::listedQuestion(bool active, qint64 count)
+{
+    return (active ? kAskActivate : kAskDeactivate) + QStringLiteral("\n") +
+           QStringLiteral("تعداد افراد لیست: ") + QString::number(count);
+}
+
 int TPerson_FDM::setListedActive(bool active)
 {
     const SessionState& s = session();
@@ -755,32 +828,54 @@ int TPerson_FDM::setListedActive(bool active)
         Prompt::info(kNoPermission);
         return 0;
     }
-    if (!Prompt::ask(active ? kAskActivate : kAskDeactivate))
+    // The whole list on the server, whatever part of it has been read.
+    const PagedStatement list = PersonListStatement();
+    const qint64 count = Db::scalar(list.countSql(), list.params).toLongLong();
+    if (!Prompt::ask(listedQuestion(active, count)))
         return 0;
     if (m_state != State::Browsing)
         CancelEdit();
 
-    while (Q_person.canFetchMore())
-        Q_person.fetchMore();
-    QList<qint64> codes;
-    for (int row = 0; row < Q_person.rowCount(); ++row)
-        codes << Q_person.record(row).value(QStringLiteral("code_person")).toLongLong();
-
-    const qint64 current = m_storedCode;
+    const QString listed = QStringLiteral("SELECT code_person FROM (") + list.sql + QStringLiteral(") AS l");
     int changed = 0;
-    for (const qint64 code : codes) {
-        if (!LoadPerson(code))
-            continue;
-        m_state = State::Editing;
-        setValue(QStringLiteral("active"), active);
+    {
         Transaction tx;
-        Db::exec(QStringLiteral("UPDATE person SET active = ? WHERE code_person = ?"), {active, code});
-        // Every post of the list passes the after-post step.
-        AfterPost();
+        // A listed person never edited counts as added when posted (AfterPost):
+        // its addition is logged, in list order, and the last one's head
+        // number is remembered.
+        QVariantList logParams{s.UserCode,
+                               s.TodayDate,
+                               Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                               static_cast<int>(TableEvent::Person),
+                               static_cast<int>(TableEvent::Add),
+                               QStringLiteral(" Add Person "),
+                               QStringLiteral(" ") + s.UserName,
+                               TableEvent::kPersonCategory};
+        logParams += list.params;
+        Db::exec(
+            QStringLiteral("INSERT INTO log_users_table_event (code_person, sdate, stime, code_table, "
+                           "code_event, description, description2, code_person_2) "
+                           "SELECT ?, ?, CAST(? AS timestamp), ?, ?, "
+                           "? || l.code_person || ' ' || COALESCE(l.name_person, '') || ?, ?, 0 FROM (") +
+                list.orderedSql() + QStringLiteral(") AS l WHERE l.edi_code_person IS NULL"),
+            logParams);
+        PagedStatement reversed = list;
+        reversed.descending = !list.descending;
+        QSqlQuery lastNew =
+            Db::exec(QStringLiteral("SELECT l.up_national_id FROM (") + reversed.orderedSql() +
+                         QStringLiteral(") AS l WHERE l.edi_code_person IS NULL LIMIT 1"),
+                     reversed.params);
+        if (lastNew.next())
+            s_rememberedHead = lastNew.value(0).toString().left(10);
+        QVariantList params{active};
+        params += list.params;
+        QSqlQuery update = Db::exec(QStringLiteral("UPDATE person SET active = ? WHERE code_person IN (") +
+                                        listed + QStringLiteral(")"),
+                                    params);
+        changed = update.numRowsAffected();
         tx.commit();
-        m_state = State::Browsing;
-        ++changed;
     }
+    const qint64 current = m_storedCode;
     RefreshPersonList();
     if (current != 0)
         LoadPerson(current);
@@ -789,13 +884,8 @@ int TPerson_FDM::setListedActive(bool active)
 
 QString TPerson_FDM::ListPersonsByLocation(const QString& codeLocation)
 {
-    m_listSql = kPersonListSelect +
-                QStringLiteral(" WHERE p.code_location = ? ORDER BY p.name_person, p.code_person");
-    const auto code = wholeNumber(codeLocation);
-    m_listParams = {code ? QVariant(*code) : QVariant(QMetaType::fromType<qint64>())};
-    m_listLimitParam = -1;
-    RefreshPersonList();
-    return QStringLiteral(" Records : ") + QString::number(Q_person.rowCount());
+    SetPersonList(PersonSearchSql::byLocation(parseWholeNumber(codeLocation)));
+    return QStringLiteral(" Records : ") + QString::number(Q_person.totalRows());
 }
 
 bool TPerson_FDM::RegistrationSettingHasOneRow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <PagedQueryModel.h>
 #include <PersonSearchSql.h>
 
 #include <QObject>
@@ -7,6 +8,8 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
 
 namespace zz {
 
@@ -54,7 +57,10 @@ public:
         Location,   // the workplace list
     };
 
-    // Prompt texts of a new person, which the user types over.
+    // The prompt text of a person column, shown as the placeholder of its
+    // field (never stored); empty for a column without one.
+    static QString promptText(const QString& column);
+    // Prompt texts of a new person.
     static const QString kPromptFName;    // "Fist Name"
     static const QString kPromptLName;    // "Last Name"
     static const QString kPromptNickname; // "Nickname"
@@ -90,7 +96,7 @@ public:
     ~TPerson_FDM() override;
 
     // ---- data sets ----------------------------------------------------------
-    QSqlQueryModel Q_person;           // the current person list (with display values)
+    PagedQueryModel Q_person;          // the current person list (with display values), read a page at a time
     QSqlQueryModel Q_PS;               // head search and family lists
     QSqlQueryModel Q_person_relation;  // relation names
     QSqlQueryModel Q_service_location; // workplace names
@@ -108,15 +114,26 @@ public:
     void Open();
     // Q_person back to its standard list.
     void OpenStandardList();
-    // Replaces Q_person by a search (PersonSearchSql) and opens it.
+    // Replaces Q_person by a search (PersonSearchSql) and opens it. The
+    // statement's limit, when it has one, is the page size.
     void SetPersonList(const PersonSearchSql::Statement& statement);
-    // Runs the current Q_person statement again.
+    // Runs the current Q_person statement again (as many rows as were read).
     void RefreshPersonList();
-    // True when Q_person holds a list cut at its page size: more rows may follow.
+    // True after SetPersonList / OpenStandardList, false after a refresh of
+    // the same list (the window then keeps the current person's row).
+    bool listWasReplaced() const { return m_listReplaced; }
+    // True when Q_person has not read every row of its list yet.
     bool PersonListIsCut() const;
-    // Reads `rows` more rows of a cut list (the statement runs again with a
-    // larger limit). False when the list is not cut.
-    bool ListMorePersons(qint64 rows);
+    // Reads the next page of the list. False when every row is read.
+    bool ListMorePersons();
+    // The list also shows this person from now on, whatever its condition
+    // (a person just saved stays in view), and reads on until the person's
+    // row is loaded. Returns that row, or -1 when there is no such person.
+    int KeepListed(qint64 codePerson);
+    // The whole list (its condition on the server, not just the rows read).
+    PagedStatement PersonListStatement() const;
+    // The number of persons of the whole list.
+    qint64 PersonListTotal() const { return Q_person.totalRows(); }
     // Reads limit_date_f / limit_date_t of sup_ins_itm_setting when that table
     // holds exactly one row; otherwise the values of the last good read stay.
     void ReadRegistrationWindow();
@@ -149,8 +166,8 @@ public:
     void setHeadInsNum(const QString& insNum) { m_headInsNum = insNum; }
 
     // ---- record rules ------------------------------------------------------------
-    // Appends a new person with its defaults and prompt texts (the window has
-    // checked the add right). Runs AfterInsert.
+    // Appends a new person with its defaults, its text fields empty (the window
+    // has checked the add right). Runs AfterInsert.
     void NewPerson();
     // The checks before a save, in order; shows the message of the failing one.
     // focusField() tells where the focus goes (Focus::None when all passed).
@@ -193,17 +210,22 @@ public:
     int SearchHeads(const QString& typed);
 
     // ---- list commands ---------------------------------------------------------------
-    // Sets `active` on every row of the current list after the rights check
-    // (ab_admin or IsAdmin) and the confirmation; each row passes AfterPost.
-    // Returns the number of rows changed (0 when refused or not confirmed).
+    // Sets `active` on every person of the current list (its whole condition,
+    // on the server: not only the rows read so far) after the rights check
+    // (ab_admin or IsAdmin) and the confirmation, which names the number of
+    // persons; each row passes AfterPost. Returns the number of rows changed
+    // (0 when refused or not confirmed).
     int ActivateListed() { return setListedActive(true); }
     int DeactivateListed() { return setListedActive(false); }
     // Q_person = persons of a workplace ordered by name; returns the caption
     // " Records : " + count. A code that is not a whole number lists nobody.
     QString ListPersonsByLocation(const QString& codeLocation);
-    // The data set ExportPersonList writes: the window calls
-    // ExportToModuleFolder("Person", "Person_", dm.ExportPersonListModel()).
-    QSqlQueryModel* ExportPersonListModel() { return &Q_person; }
+    // The data set ExportPersonList writes: the whole list, read from the
+    // server page by page as it is written. The window calls
+    // ExportToModuleFolder("Person", "Person_", dm.ExportPersonListModel().get()).
+    std::unique_ptr<PagedQueryModel> ExportPersonListModel() const;
+    // The question before ActivateListed / DeactivateListed, naming the count.
+    static QString listedQuestion(bool active, qint64 count);
     // Q_PS = the family (not the head) of the head with this national id. Returns the row count.
     int ShowFamilyOf(const QString& nationalId);
     // Q_PS = the person with this national id (code, name, national id, ins_num). Returns the row count.
@@ -232,9 +254,18 @@ private:
     State m_state = State::Browsing;
     Focus m_focus = Focus::None;
     QString m_headInsNum;
-    QString m_listSql;
+    void showList(const QString& condition, const QVariantList& params, const QStringList& key,
+                  bool descending, int pageRows);
+
+    // The list: a condition on person with its values, its order key, the
+    // page size, and the persons kept in view besides (KeepListed).
+    QString m_listCondition;
     QVariantList m_listParams;
-    int m_listLimitParam = -1; // index of the LIMIT value in m_listParams, -1: not cut
+    QStringList m_listKey;
+    bool m_listDescending = false;
+    int m_listPageRows = 100;
+    QList<qint64> m_alsoListed;
+    bool m_listReplaced = true;
 };
 
 } // namespace zz

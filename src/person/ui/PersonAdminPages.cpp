@@ -40,6 +40,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <SlotGuard.h>
 #include <functional>
 
 namespace zz {
@@ -76,8 +77,8 @@ void TPerson_F::buildTablesPage(QWidget* page)
         if (PC_person->currentWidget() == TS_Tables && B->currentWidget() == A)
             centres->select();
     };
-    connect(B, &QTabWidget::currentChanged, this, openCentres);
-    connect(PC_person, &QTabWidget::currentChanged, this, openCentres);
+    connect(B, &QTabWidget::currentChanged, this, guarded(openCentres));
+    connect(PC_person, &QTabWidget::currentChanged, this, guarded(openCentres));
     B->addTab(A, QStringLiteral("A"));
     B->addTab(new QWidget, QStringLiteral("B"));
     v->addWidget(B);
@@ -116,7 +117,7 @@ void TPerson_F::buildAdminPages()
     auto button = [&](const char* name, const char* caption, std::function<void()> run) {
         auto* b = new QPushButton(QLatin1String(caption), TS_Language);
         b->setObjectName(QLatin1String(name));
-        connect(b, &QPushButton::clicked, this, run);
+        connect(b, &QPushButton::clicked, this, guarded(run));
         langButtons->addWidget(b);
     };
     auto editing = [lang] { return lang->editTriggers() != QAbstractItemView::NoEditTriggers; };

@@ -47,6 +47,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <SlotGuard.h>
+#include <algorithm>
 #include <iterator>
 
 namespace zz {
@@ -61,9 +63,12 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     auto* grid = new QGridLayout(page);
     m_chain = new EnterChain(this);
     int i = 0;
+    // Four boxes a row, so that the whole page (the head and workplace
+    // searches at its end included) fits the window on a 1366x768 screen.
+    constexpr int kPerRow = 4;
     auto place = [&](const QString& caption, QWidget* w) {
-        const int col = (i % 3) * 2;
-        const int row = i / 3;
+        const int col = (i % kPerRow) * 2;
+        const int row = i / kPerRow;
         auto* label = new QLabel(caption, page);
         label->setBuddy(w);
         grid->addWidget(label, row, col);
@@ -77,11 +82,13 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         if (f.maxLength > 0)
             e->setMaxLength(f.maxLength);
         const QString column = QLatin1String(f.column);
+        // A new person's prompt is a placeholder: shown while the box is empty, never stored.
+        e->setPlaceholderText(TPerson_FDM::promptText(column));
         m_edits.insert(column, e);
-        connect(e, &QLineEdit::textEdited, this, [this, column](const QString& text) {
-            if (!m_loading && m_dm->isInsertingOrEditing())
-                m_dm->setValue(column, text.isEmpty() ? QVariant() : QVariant(text));
-        });
+        connect(e, &QLineEdit::textEdited, this, guarded([this, column](const QString& text) {
+                    if (!m_loading && m_dm->isInsertingOrEditing())
+                        m_dm->setValue(column, text.isEmpty() ? QVariant() : QVariant(text));
+                }));
         place(QString::fromUtf8(f.hint), e);
     }
     m_edits.value(QStringLiteral("code_person"))->setReadOnly(true);
@@ -133,40 +140,41 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         fillList(box, *models[k], QLatin1String(f.keyColumn), QLatin1String(f.nameColumn));
         const QString column = QLatin1String(f.column);
         m_lists.append({box, column});
-        connect(box, &QComboBox::activated, this, [this, box, column] {
-            if (m_loading || !m_dm->isInsertingOrEditing())
-                return;
-            m_dm->setValue(column, box->currentData());
-            if (column == QLatin1String("code_relation") && box->currentData().toInt() == 0 &&
-                box->currentIndex() >= 0)
-                m_dm->MakeOwnHead();
-            if (column == QLatin1String("code_work_status"))
-                m_dm->ApplyWorkStatus();
-            if (column == QLatin1String("code_location") || column == QLatin1String("code_relation") ||
-                column == QLatin1String("code_work_status"))
-                showCurrent();
-        });
+        connect(box, &QComboBox::activated, this, guarded([this, box, column] {
+                    if (m_loading || !m_dm->isInsertingOrEditing())
+                        return;
+                    m_dm->setValue(column, box->currentData());
+                    if (column == QLatin1String("code_relation") && box->currentData().toInt() == 0 &&
+                        box->currentIndex() >= 0)
+                        m_dm->MakeOwnHead();
+                    if (column == QLatin1String("code_work_status"))
+                        m_dm->ApplyWorkStatus();
+                    if (column == QLatin1String("code_location") ||
+                        column == QLatin1String("code_relation") ||
+                        column == QLatin1String("code_work_status"))
+                        showCurrent();
+                }));
         place(captions[k], box);
     }
 
     auto* group = new QPushButton(QStringLiteral("..."), page);
     group->setObjectName(QStringLiteral("BB_Person_Group"));
     group->setToolTip(QStringLiteral("Select Group & Sub Group"));
-    connect(group, &QPushButton::clicked, this, &TPerson_F::ChooseGroup);
+    connect(group, &QPushButton::clicked, this, guarded(this, &TPerson_F::ChooseGroup));
     place(QString(), group);
 
     DBCB_Active = new QCheckBox(QStringLiteral("Active"), page);
     DBCB_Active->setObjectName(QStringLiteral("DBCB_Active"));
-    connect(DBCB_Active, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_loading || !m_dm->isInsertingOrEditing())
-            return;
-        m_dm->setValue(QStringLiteral("active"), on ? 1 : 0);
-        m_dm->setValue(QStringLiteral("code_activetype"), on ? 1 : 2);
-        showCurrent();
-        // A person made inactive needs its reason.
-        if (!on)
-            findChild<QComboBox*>(QStringLiteral("DBLCB_name_ActiveType"))->setFocus();
-    });
+    connect(DBCB_Active, &QCheckBox::clicked, this, guarded([this](bool on) {
+                if (m_loading || !m_dm->isInsertingOrEditing())
+                    return;
+                m_dm->setValue(QStringLiteral("active"), on ? 1 : 0);
+                m_dm->setValue(QStringLiteral("code_activetype"), on ? 1 : 2);
+                showCurrent();
+                // A person made inactive needs its reason.
+                if (!on)
+                    findChild<QComboBox*>(QStringLiteral("DBLCB_name_ActiveType"))->setFocus();
+            }));
     place(QString(), DBCB_Active);
 
     DBE_up_INs_num = new QLineEdit(page);
@@ -193,7 +201,8 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     E_Search_Name_Location = new QLineEdit(page);
     E_Search_Name_Location->setObjectName(QStringLiteral("E_Search_Name_Location"));
     E_Search_Name_Location->installEventFilter(this);
-    connect(E_Search_Name_Location, &QLineEdit::textChanged, this, &TPerson_F::locationSearchChanged);
+    connect(E_Search_Name_Location, &QLineEdit::textChanged, this,
+            guarded(this, &TPerson_F::locationSearchChanged));
     place(QStringLiteral("جستجوی محل خدمت"), E_Search_Name_Location);
 
     E_Search_St_Person = new QLineEdit(page);
@@ -201,7 +210,7 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     E_Search_St_Person->setToolTip(QStringLiteral("کد ملی سرپرست وارد شود ؟"));
     E_Search_St_Person->setPlaceholderText(QStringLiteral("کد ملی سرپرست وارد شود ؟"));
     E_Search_St_Person->installEventFilter(this);
-    connect(E_Search_St_Person, &QLineEdit::textChanged, this, &TPerson_F::headSearchChanged);
+    connect(E_Search_St_Person, &QLineEdit::textChanged, this, guarded(this, &TPerson_F::headSearchChanged));
     place(QStringLiteral("جستجوی سرپرست"), E_Search_St_Person);
 
     // The picture box hides itself without a picture; its frame stays, so a
@@ -219,19 +228,20 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     person_image->installEventFilter(this);
     person_image->hide();
     frameLayout->addWidget(person_image);
-    grid->addWidget(m_imageFrame, 0, 6, 5, 1, Qt::AlignTop);
+    grid->addWidget(m_imageFrame, 0, kPerRow * 2, 5, 1, Qt::AlignTop);
 
     DBM_description = new QPlainTextEdit(page);
     DBM_description->setObjectName(QStringLiteral("DBM_description"));
     DBM_description->setToolTip(QStringLiteral("Description"));
+    DBM_description->setPlaceholderText(TPerson_FDM::promptText(QStringLiteral("description")));
     DBM_description->setMaximumHeight(60);
-    connect(DBM_description, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading && m_dm->isInsertingOrEditing())
-            m_dm->setValue(QStringLiteral("description"), DBM_description->toPlainText());
-    });
-    const int memoRow = (i + 2) / 3;
+    connect(DBM_description, &QPlainTextEdit::textChanged, this, guarded([this] {
+                if (!m_loading && m_dm->isInsertingOrEditing())
+                    m_dm->setValue(QStringLiteral("description"), DBM_description->toPlainText());
+            }));
+    const int memoRow = (i + kPerRow - 1) / kPerRow;
     grid->addWidget(new QLabel(QStringLiteral("Description"), page), memoRow, 0);
-    grid->addWidget(DBM_description, memoRow, 1, 1, 5);
+    grid->addWidget(DBM_description, memoRow, 1, 1, kPerRow * 2 - 1);
 
     struct Button
     {
@@ -262,7 +272,7 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         step->setIcon(style()->standardIcon(icons[k]));
         step->setFocusPolicy(Qt::NoFocus);
         const int move = moves[k].second;
-        connect(step, &QToolButton::clicked, this, [this, move] { moveCurrentRow(move); });
+        connect(step, &QToolButton::clicked, this, guarded([this, move] { moveCurrentRow(move); }));
         steps->addWidget(step);
     }
     buttons->addWidget(navigator);
@@ -272,17 +282,17 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         btn->setToolTip(QLatin1String(b.hint));
         if (b.key != Qt::Key_unknown)
             btn->setShortcut(b.key);
-        connect(btn, &QPushButton::clicked, this, b.run);
+        connect(btn, &QPushButton::clicked, this, guarded(this, b.run));
         buttons->addWidget(btn);
     }
     auto* family = new QPushButton(QStringLiteral("تحت تکقل دارد "), page);
     family->setObjectName(QStringLiteral("BB_list_dependen"));
     family->setToolTip(QStringLiteral("لیست افراد تحت تکفل"));
-    connect(family, &QPushButton::clicked, this, &TPerson_F::ShowFamilyList);
+    connect(family, &QPushButton::clicked, this, guarded(this, &TPerson_F::ShowFamilyList));
     buttons->addWidget(family);
     auto* head = new QPushButton(QStringLiteral("سرپرست اصلی"), page);
     head->setObjectName(QStringLiteral("BB_Up_Person"));
-    connect(head, &QPushButton::clicked, this, &TPerson_F::ShowHeadPerson);
+    connect(head, &QPushButton::clicked, this, guarded(this, &TPerson_F::ShowHeadPerson));
     buttons->addWidget(head);
     buttons->addStretch(1);
 
@@ -296,7 +306,23 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     DBG_S_Name_Location->verticalHeader()->hide();
     DBG_S_Name_Location->installEventFilter(this);
     DBG_S_Name_Location->hide();
-    connect(DBG_S_Name_Location, &QTableView::doubleClicked, this, &TPerson_F::pickLocation);
+    connect(DBG_S_Name_Location, &QTableView::doubleClicked, this, guarded(this, &TPerson_F::pickLocation));
+    // Two columns: the workplace's code and name.
+    connect(&m_dm->Q_S_Name_Location, &QAbstractItemModel::modelReset, this, guarded([this] {
+        const QSqlRecord rec = m_dm->Q_S_Name_Location.record();
+        for (int c = 0; c < rec.count(); ++c)
+            DBG_S_Name_Location->setColumnHidden(c, true);
+        const std::pair<const char*, const char*> titles[] = {{"code_location", "کد"},
+                                                              {"name_location", "نام"}};
+        for (const auto& [column, title] : titles) {
+            const int c = rec.indexOf(QLatin1String(column));
+            if (c < 0)
+                continue;
+            m_dm->Q_S_Name_Location.setHeaderData(c, Qt::Horizontal, QString::fromUtf8(title));
+            DBG_S_Name_Location->setColumnHidden(c, false);
+        }
+        DBG_S_Name_Location->horizontalHeader()->setStretchLastSection(true);
+    }));
 
     // The head and family pop-up grid, over the page.
     DBG_PS = new QTableView(page);
@@ -308,8 +334,8 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     DBG_PS->verticalHeader()->hide();
     DBG_PS->installEventFilter(this);
     DBG_PS->hide();
-    connect(DBG_PS, &QTableView::doubleClicked, this, &TPerson_F::pickHead);
-    connect(&m_dm->Q_PS, &QAbstractItemModel::modelReset, this, [this] {
+    connect(DBG_PS, &QTableView::doubleClicked, this, guarded(this, &TPerson_F::pickHead));
+    connect(&m_dm->Q_PS, &QAbstractItemModel::modelReset, this, guarded([this] {
         const QSqlRecord rec = m_dm->Q_PS.record();
         const std::pair<const char*, const char*> titles[] = {
             {"code_person", "کد"},       {"name_person", "نام ونام خانوادگی"}, {"national_id", "کد ملی "},
@@ -326,7 +352,7 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
         }
         if (m_dm->Q_PS.rowCount() > 0)
             DBG_PS->selectRow(0);
-    });
+    }));
     grid->setRowStretch(memoRow + 2, 1);
 
     auto edit = [this](const char* column) -> QWidget* { return m_edits.value(QLatin1String(column)); };
@@ -364,12 +390,12 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     m_chain->setSave([this] { SavePerson(); });
 
     // Leaving the last name while adding composes the full name.
-    connect(m_edits.value(QStringLiteral("lname")), &QLineEdit::editingFinished, this, [this] {
-        if (m_dm->state() == TPerson_FDM::State::Inserting) {
-            m_dm->ComposeFullName();
-            showCurrent();
-        }
-    });
+    connect(m_edits.value(QStringLiteral("lname")), &QLineEdit::editingFinished, this, guarded([this] {
+                if (m_dm->state() == TPerson_FDM::State::Inserting) {
+                    m_dm->ComposeFullName();
+                    showCurrent();
+                }
+            }));
     connect(m_edits.value(QStringLiteral("national_id")), &QLineEdit::editingFinished, this, [this] {
         QLineEdit* box = m_edits.value(QStringLiteral("national_id"));
         const QString t = box->text().trimmed();
@@ -414,7 +440,21 @@ void TPerson_F::locationSearchChanged()
         DBG_S_Name_Location->hide();
         return;
     }
-    DBG_S_Name_Location->setGeometry(0, 0, 531, 380);
+    // Under its search box, aligned with the box's leading (right) edge, and
+    // within the page.
+    QWidget* page = DBG_S_Name_Location->parentWidget();
+    const QRect box = E_Search_Name_Location->geometry();
+    const int width = std::min(531, page->width());
+    const int x = std::clamp(layoutDirection() == Qt::RightToLeft ? box.right() + 1 - width : box.left(), 0,
+                             std::max(0, page->width() - width));
+    const int below = page->height() - box.bottom() - 1;
+    int y = box.bottom() + 1;
+    int height = std::min(380, below);
+    if (height < 120) { // no room below: above the box
+        height = std::min(380, box.top());
+        y = box.top() - height;
+    }
+    DBG_S_Name_Location->setGeometry(x, y, width, height);
     DBG_S_Name_Location->show();
     DBG_S_Name_Location->raise();
     m_dm->SearchWorkplaces(t);

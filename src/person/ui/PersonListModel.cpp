@@ -104,6 +104,14 @@ int PersonListModel::dataSetRow(int gridRow) const
     return source.isValid() ? source.row() : -1;
 }
 
+int PersonListModel::gridRow(int dataSetRow) const
+{
+    if (dataSetRow < 0 || dataSetRow >= m_rowNumbers->rowCount())
+        return -1;
+    const QModelIndex grid = mapFromSource(m_rowNumbers->index(dataSetRow, 0));
+    return grid.isValid() ? grid.row() : -1;
+}
+
 bool PersonListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole))

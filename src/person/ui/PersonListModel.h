@@ -20,6 +20,8 @@ public:
     void setPersonModel(QAbstractItemModel* model);
     // The row of the data set behind a grid row.
     int dataSetRow(int gridRow) const;
+    // The grid row of a row of the data set (-1 when there is none).
+    int gridRow(int dataSetRow) const;
 
     // Grid columns whose cells are drawn bold.
     void setBoldColumns(const QSet<int>& gridColumns);

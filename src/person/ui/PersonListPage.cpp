@@ -44,6 +44,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <SlotGuard.h>
 #include <algorithm>
 #include <optional>
 
@@ -125,86 +126,87 @@ void TPerson_F::buildListPage(QWidget* page)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PM_person"));
     QMenu* shortCuts = menu->addMenu(QStringLiteral("Shour Cut"));
-    QAction* add = shortCuts->addAction(QStringLiteral("Add"), this, &TPerson_F::AddPerson);
+    QAction* add = shortCuts->addAction(QStringLiteral("Add"), this, guarded(this, &TPerson_F::AddPerson));
     add->setShortcut(Qt::Key_F5);
     add->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(add);
-    QAction* sms = menu->addAction(QStringLiteral("SMS"), this, &TPerson_F::SendSms);
+    QAction* sms = menu->addAction(QStringLiteral("SMS"), this, guarded(this, &TPerson_F::SendSms));
     QMenu* exports = menu->addMenu(QStringLiteral("Export"));
-    exports->addAction(QStringLiteral("Exprot Mobile Contact"), this, &TPerson_F::ExportMobileContacts);
+    exports->addAction(QStringLiteral("Exprot Mobile Contact"), this,
+                       guarded(this, &TPerson_F::ExportMobileContacts));
     sms->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     sms->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(sms);
-    menu->addAction(QStringLiteral("Export To Excel "), this, [this] {
-        ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"),
-                             m_dm->ExportPersonListModel());
-    });
-    menu->addAction(QStringLiteral("Export All To Excel"), this, &TPerson_F::ExportActivePersons);
-    menu->addAction(QStringLiteral("Active"), this, &TPerson_F::ActivateListed);
-    menu->addAction(QStringLiteral("DeActive"), this, &TPerson_F::DeactivateListed);
-    menu->addAction(QStringLiteral("search Company"), this, [this] {
-        const std::optional<int> company = PersonSearchSql::codeOf(E_Search_Code_Person->text());
-        if (E_Search_Code_Person->text().trimmed().isEmpty())
-            return;
-        m_dm->SetPersonList(PersonSearchSql::byCompany(company));
-        setWindowTitle(QStringLiteral(" Records : ") + QString::number(m_dm->Q_person.rowCount()));
-    });
-    menu->addAction(QStringLiteral("Search Code Location"), this, [this] {
-        setWindowTitle(m_dm->ListPersonsByLocation(E_Search_Code_Person->text().trimmed()));
-    });
+    menu->addAction(QStringLiteral("Export To Excel "), this, guarded(this, &TPerson_F::ExportPersonList));
+    menu->addAction(QStringLiteral("Export All To Excel"), this,
+                    guarded(this, &TPerson_F::ExportActivePersons));
+    menu->addAction(QStringLiteral("Active"), this, guarded(this, &TPerson_F::ActivateListed));
+    menu->addAction(QStringLiteral("DeActive"), this, guarded(this, &TPerson_F::DeactivateListed));
+    menu->addAction(
+        QStringLiteral("search Company"), this, guarded([this] {
+            const std::optional<int> company = PersonSearchSql::codeOf(E_Search_Code_Person->text());
+            if (E_Search_Code_Person->text().trimmed().isEmpty())
+                return;
+            m_dm->SetPersonList(PersonSearchSql::byCompany(company));
+            setWindowTitle(QStringLiteral(" Records : ") + QString::number(m_dm->PersonListTotal()));
+        }));
+    menu->addAction(QStringLiteral("Search Code Location"), this, guarded([this] {
+                        setWindowTitle(m_dm->ListPersonsByLocation(E_Search_Code_Person->text().trimmed()));
+                    }));
     QMenu* household = menu->addMenu(QStringLiteral("تغییرات  اطلاعات"));
     household->setObjectName(QStringLiteral("PM_household"));
     household->addAction(QStringLiteral("تغییر محل خدمت سرپرست و خانواده"), this,
-                         &TPerson_F::ChangeHouseholdLocation);
+                         guarded(this, &TPerson_F::ChangeHouseholdLocation));
     household->addAction(QStringLiteral("تغییر شرکت سرپرست و خانواده"), this,
-                         &TPerson_F::ChangeHouseholdCompany);
+                         guarded(this, &TPerson_F::ChangeHouseholdCompany));
     household->addAction(QStringLiteral("تغییر کد ملی سرپرست و خانواده"), this,
-                         &TPerson_F::ChangeHeadNationalId);
-    household->addAction(QStringLiteral("حذف  سرپرست و خانواده"), this, &TPerson_F::DeleteHousehold);
+                         guarded(this, &TPerson_F::ChangeHeadNationalId));
+    household->addAction(QStringLiteral("حذف  سرپرست و خانواده"), this,
+                         guarded(this, &TPerson_F::DeleteHousehold));
     household->addAction(QStringLiteral("فعال نمودن وضعیت سرپرست و خانواده"), this,
-                         &TPerson_F::ActivateHousehold);
+                         guarded(this, &TPerson_F::ActivateHousehold));
     household->addAction(QStringLiteral("غیرفعال نمودن وضعیت سرپرست و خانواده"), this,
-                         &TPerson_F::DeactivateHousehold);
-    menu->addAction(QStringLiteral("لیست افراد با وضعت فعال"), this, [this] { ShowActivePersons(true); });
+                         guarded(this, &TPerson_F::DeactivateHousehold));
+    menu->addAction(QStringLiteral("لیست افراد با وضعت فعال"), this,
+                    guarded([this] { ShowActivePersons(true); }));
     menu->addAction(QStringLiteral("لیست افراد با وضعت غیر فعال"), this,
-                    [this] { ShowActivePersons(false); });
+                    guarded([this] { ShowActivePersons(false); }));
     for (QWidget* w : {static_cast<QWidget*>(DBG_person), static_cast<QWidget*>(E_Search_Person),
                        static_cast<QWidget*>(E_Search_Code_Person)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
-                [menu, w](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
+                guarded([menu, w](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); }));
     }
 
-    connect(E_Search_Person, &QLineEdit::textChanged, this, &TPerson_F::searchTextChanged);
-    connect(E_Search_Person, &QLineEdit::returnPressed, this, [this] {
-        if (E_Search_Person->text().trimmed().isEmpty())
-            return;
-        if (CB_Add_Record_To_Attndance->isChecked())
-            RecordAttendanceOfTyped();
-        else
-            SearchAllFields(E_Search_Person->text());
-    });
-    connect(E_Search_Code_Person, &QLineEdit::returnPressed, this, [this] {
-        if (!E_Search_Code_Person->text().trimmed().isEmpty())
-            SearchByCode(E_Search_Code_Person->text());
-    });
-    connect(chbAll, &QCheckBox::toggled, this, [this](bool all) {
-        if (all)
-            ShowAllPersons();
-        else
-            ShowStandardList();
-    });
-    connect(DBG_person->horizontalHeader(), &QHeaderView::sectionClicked, this, &TPerson_F::SortByColumn);
-    connect(DBG_person->verticalScrollBar(), &QScrollBar::valueChanged, this, &TPerson_F::listScrolled);
+    connect(E_Search_Person, &QLineEdit::textChanged, this, guarded(this, &TPerson_F::searchTextChanged));
+    connect(E_Search_Person, &QLineEdit::returnPressed, this, guarded([this] {
+                if (E_Search_Person->text().trimmed().isEmpty())
+                    return;
+                if (CB_Add_Record_To_Attndance->isChecked())
+                    RecordAttendanceOfTyped();
+                else
+                    SearchAllFields(E_Search_Person->text());
+            }));
+    connect(E_Search_Code_Person, &QLineEdit::returnPressed, this, guarded([this] {
+                if (!E_Search_Code_Person->text().trimmed().isEmpty())
+                    SearchByCode(E_Search_Code_Person->text());
+            }));
+    connect(chbAll, &QCheckBox::toggled, this, guarded([this](bool all) {
+                if (all)
+                    ShowAllPersons();
+                else
+                    ShowStandardList();
+            }));
+    connect(DBG_person->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            guarded(this, &TPerson_F::SortByColumn));
     connect(DBG_person->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TPerson_F::currentRowChanged);
-    connect(DBG_person, &QTableView::doubleClicked, this, [this] { PC_person->setCurrentWidget(TS_Detail); });
+            guarded(this, &TPerson_F::currentRowChanged));
+    connect(DBG_person, &QTableView::doubleClicked, this,
+            guarded([this] { PC_person->setCurrentWidget(TS_Detail); }));
 }
 
 void TPerson_F::setupListColumns()
 {
-    while (m_dm->Q_person.canFetchMore())
-        m_dm->Q_person.fetchMore();
     const QSqlRecord rec = m_dm->Q_person.record();
     QHeaderView* header = DBG_person->horizontalHeader();
     for (int c = 0; c < rec.count(); ++c)
@@ -234,18 +236,22 @@ void TPerson_F::setupListColumns()
 
 // ---- list commands ---------------------------------------------------------------------------
 
+// The row count is the whole list's, counted on the server. A new list makes
+// its first row current; the same list read again keeps the current person's
+// row when it is still listed.
 void TPerson_F::afterListChange()
 {
-    while (m_dm->Q_person.canFetchMore())
-        m_dm->Q_person.fetchMore();
-    const int rows = m_dm->Q_person.rowCount();
-    QString count = QString::number(rows);
-    // A list cut at its page size says so.
-    if (m_dm->PersonListIsCut())
-        count += QStringLiteral("+");
-    lblRecCount->setText(count);
-    if (m_listingMore)
+    lblRecCount->setText(QString::number(m_dm->PersonListTotal()));
+    if (m_placingSaved) // the save highlights the saved person itself
         return;
+    if (!m_dm->listWasReplaced()) {
+        const QVariant code = m_dm->value(QStringLiteral("code_person"));
+        const int row = code.isNull() ? -1 : m_dm->Q_person.findRow(QStringLiteral("code_person"), code);
+        if (row >= 0) {
+            selectDataSetRow(row);
+            return;
+        }
+    }
     // The first row becomes current (the header may not be laid out yet, so
     // the index is set directly).
     if (m_list->rowCount() > 0)
@@ -254,6 +260,20 @@ void TPerson_F::afterListChange()
                                                           QItemSelectionModel::Rows);
     else if (!m_dm->isInsertingOrEditing())
         showNobody();
+}
+
+// Highlights the grid row of a row of the data set; -1 clears the highlight.
+void TPerson_F::selectDataSetRow(int row)
+{
+    const int gridRow = m_list->gridRow(row);
+    if (gridRow < 0) {
+        DBG_person->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = m_list->index(gridRow, m_dm->Q_person.record().count());
+    DBG_person->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    DBG_person->scrollTo(index);
 }
 
 // The navigator's steps: kFirstRow, kLastRow, or a number of rows to move by.
@@ -271,26 +291,6 @@ void TPerson_F::moveCurrentRow(int move)
     DBG_person->selectionModel()->setCurrentIndex(
         m_list->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     DBG_person->scrollTo(m_list->index(row, column));
-}
-
-// Scrolling to the end of a cut list reads its next page; the current row and
-// the scroll position stay where they were.
-void TPerson_F::listScrolled(int value)
-{
-    if (m_listingMore || value < DBG_person->verticalScrollBar()->maximum() || !m_dm->PersonListIsCut() ||
-        m_dm->isInsertingOrEditing())
-        return;
-    const QModelIndex current = DBG_person->currentIndex();
-    m_listingMore = true;
-    const bool more = m_dm->ListMorePersons(m_dm->Q_person.rowCount() >= kListRows ? kListRows : kSearchRows);
-    m_listingMore = false;
-    if (!more)
-        return;
-    if (current.isValid())
-        DBG_person->selectionModel()->setCurrentIndex(m_list->index(current.row(), current.column()),
-                                                      QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
-    DBG_person->verticalScrollBar()->setValue(value);
 }
 
 void TPerson_F::ShowStandardList()
@@ -355,27 +355,31 @@ void TPerson_F::searchTextChanged(const QString& text)
     }
 }
 
+// The whole list (not only the rows read so far) to a spreadsheet.
+void TPerson_F::ExportPersonList()
+{
+    const std::unique_ptr<PagedQueryModel> list = m_dm->ExportPersonListModel();
+    ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"), list.get());
+}
+
 void TPerson_F::ExportActivePersons()
 {
     m_dm->SetPersonList(PersonSearchSql::activePersons());
-    while (m_dm->Q_person.canFetchMore())
-        m_dm->Q_person.fetchMore();
     Prompt::info(QStringLiteral(" تعداد پرسنل فعال جهت  خروج به اگسل  ") +
-                 QString::number(m_dm->Q_person.rowCount()));
-    ExportToModuleFolder(QStringLiteral("Person"), QStringLiteral("Person_"), m_dm->ExportPersonListModel());
+                 QString::number(m_dm->PersonListTotal()));
+    ExportPersonList();
 }
 
-// The contacts files of the listed persons (ContactsExport) in the
+// The contacts files of every listed person (ContactsExport) in the
 // Export/Person folder, which is then opened.
 void TPerson_F::ExportMobileContacts()
 {
     if (!Prompt::ask(QStringLiteral("Export Mobil Contact ? ")))
         return;
-    while (m_dm->Q_person.canFetchMore())
-        m_dm->Q_person.fetchMore();
+    const std::unique_ptr<PagedQueryModel> list = m_dm->ExportPersonListModel();
     const QString folder = AppPaths::inAppFolder(QStringLiteral("Export/Person"));
     QString error;
-    if (!ContactsExport::write(&m_dm->Q_person, folder, &error)) {
+    if (!ContactsExport::write(list.get(), folder, &error)) {
         Prompt::error(error);
         return;
     }
@@ -392,14 +396,12 @@ void TPerson_F::SendSms()
 
 void TPerson_F::ActivateListed()
 {
-    if (m_dm->ActivateListed() > 0)
-        m_dm->RefreshPersonList();
+    m_dm->ActivateListed();
 }
 
 void TPerson_F::DeactivateListed()
 {
-    if (m_dm->DeactivateListed() > 0)
-        m_dm->RefreshPersonList();
+    m_dm->DeactivateListed();
 }
 
 void TPerson_F::SortByColumn(int gridColumn)
@@ -408,8 +410,7 @@ void TPerson_F::SortByColumn(int gridColumn)
     if (m_list->sortColumn() == gridColumn && m_list->sortOrder() == Qt::AscendingOrder)
         order = Qt::DescendingOrder;
     // All rows of the list take part in the sort.
-    while (m_dm->Q_person.canFetchMore())
-        m_dm->Q_person.fetchMore();
+    m_dm->Q_person.fetchAll();
     m_list->sort(gridColumn, order);
     DBG_person->horizontalHeader()->setSortIndicator(gridColumn, order);
     DBG_person->horizontalHeader()->viewport()->update();

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -123,15 +124,17 @@ TFrmImportExcell::TFrmImportExcell(std::function<void(QWidget*)> openPackageDeac
     resize(760, 420);
     stopProgress();
 
-    connect(m_read, &QPushButton::clicked, this, &TFrmImportExcell::btnreadExlClick);
-    connect(m_sheets, &QListWidget::itemClicked, this, &TFrmImportExcell::showSheetHeaders);
-    connect(m_sheets, &QListWidget::currentRowChanged, this, &TFrmImportExcell::showSheetHeaders);
-    connect(m_duplicates, &QListWidget::itemClicked, this, &TFrmImportExcell::showSheetHeaders);
-    connect(m_send, &QPushButton::clicked, this, &TFrmImportExcell::transferClick);
-    connect(m_sendToo, &QPushButton::clicked, this, &TFrmImportExcell::transferClick);
-    connect(m_active, &QPushButton::clicked, this, [this] { listClick(true); });
-    connect(m_deactive, &QPushButton::clicked, this, [this] { listClick(false); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
+    connect(m_read, &QPushButton::clicked, this, guarded(this, &TFrmImportExcell::btnreadExlClick));
+    connect(m_sheets, &QListWidget::itemClicked, this, guarded(this, &TFrmImportExcell::showSheetHeaders));
+    connect(m_sheets, &QListWidget::currentRowChanged, this,
+            guarded(this, &TFrmImportExcell::showSheetHeaders));
+    connect(m_duplicates, &QListWidget::itemClicked, this,
+            guarded(this, &TFrmImportExcell::showSheetHeaders));
+    connect(m_send, &QPushButton::clicked, this, guarded(this, &TFrmImportExcell::transferClick));
+    connect(m_sendToo, &QPushButton::clicked, this, guarded(this, &TFrmImportExcell::transferClick));
+    connect(m_active, &QPushButton::clicked, this, guarded([this] { listClick(true); }));
+    connect(m_deactive, &QPushButton::clicked, this, guarded([this] { listClick(false); }));
+    connect(m_cancel, &QPushButton::clicked, this, guarded([this] { m_cancelRequested = true; }));
 }
 
 bool TFrmImportExcell::eventFilter(QObject* watched, QEvent* event)

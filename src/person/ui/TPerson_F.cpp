@@ -45,6 +45,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -58,7 +59,8 @@ TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Person"));
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1000, 620);
+    // Fits the work area of the main window on a 1366x768 screen.
+    resize(1060, 600);
 
     // 1. The data module; 2. the claim registration window.
     m_dm = new TPerson_FDM(this);
@@ -112,8 +114,9 @@ TPerson_F::TPerson_F(QWidget* parent) : QWidget(parent)
     if (hasAdminRight())
         buildAdminPages();
 
-    connect(m_dm, &TPerson_FDM::currentChanged, this, &TPerson_F::showCurrent);
-    connect(&m_dm->Q_person, &QAbstractItemModel::modelReset, this, &TPerson_F::afterListChange);
+    connect(m_dm, &TPerson_FDM::currentChanged, this, guarded(this, &TPerson_F::showCurrent));
+    connect(&m_dm->Q_person, &QAbstractItemModel::modelReset, this,
+            guarded(this, &TPerson_F::afterListChange));
 
     // 5. The grid layout; 6. placement; 7. the standard list.
     setupListColumns();
@@ -262,6 +265,9 @@ void TPerson_F::AddPerson()
     if (m_dm->isInsertingOrEditing())
         return;
     PC_person->setCurrentWidget(TS_Detail);
+    // The head and workplace searches of an earlier person are not this one's.
+    E_Search_St_Person->clear();
+    E_Search_Name_Location->clear();
     m_dm->NewPerson();
     showCurrent();
     m_edits.value(QStringLiteral("fname"))->setFocus();
@@ -275,8 +281,10 @@ void TPerson_F::EditPerson()
     }
     if (m_dm->Q_person.rowCount() == 0) // no person shown
         return;
-    if (m_dm->StartEditPerson())
+    if (m_dm->StartEditPerson()) {
+        PC_person->setCurrentWidget(TS_Detail);
         showCurrent();
+    }
 }
 
 void TPerson_F::DeletePerson()
@@ -300,11 +308,16 @@ void TPerson_F::SavePerson()
         focusField(static_cast<int>(m_dm->focusField()));
         return;
     }
-    if (m_dm->SavePerson()) {
-        const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
-        m_dm->RefreshPersonList();
-        m_dm->LoadPerson(code);
+    // The saved person stays current and listed, whatever the list's condition.
+    m_placingSaved = true;
+    try {
+        if (m_dm->SavePerson())
+            selectDataSetRow(m_dm->KeepListed(m_dm->value(QStringLiteral("code_person")).toLongLong()));
+    } catch (...) {
+        m_placingSaved = false;
+        throw;
     }
+    m_placingSaved = false;
     showCurrent();
 }
 

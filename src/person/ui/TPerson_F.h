@@ -42,6 +42,7 @@ public:
     void ShowActivePersons(bool active);
     void SearchAllFields(const QString& text);
     void SearchByCode(const QString& text);
+    void ExportPersonList();
     void ExportActivePersons();
     void ExportMobileContacts();
     // The send dialog with the current person as its recipient.
@@ -90,7 +91,7 @@ private:
     void setupListColumns();
     QWidget* placed();
     void afterListChange();
-    void listScrolled(int value);
+    void selectDataSetRow(int row);
     void moveCurrentRow(int move);
     void showAudit();
     bool currentIsHead(const QString& message);
@@ -110,9 +111,9 @@ private:
     TPerson_FDM* m_dm = nullptr;
     PersonListModel* m_list = nullptr;
     QList<QLineEdit*> m_auditBoxes; // added by, added at, changed by, changed at
-    bool m_listingMore = false;     // reading the next page of a cut list
     EnterChain* m_chain = nullptr;
     bool m_loading = false;
+    bool m_placingSaved = false; // a save puts the saved person's row current itself
     bool m_savedLayout = false;
     bool m_placed = false;
 

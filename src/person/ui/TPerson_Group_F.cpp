@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -81,13 +82,13 @@ TPerson_Group_F::TPerson_Group_F(QWidget* parent) : QDialog(parent)
         buildMenu(Level(level));
     }
     connect(m_grid[GroupLevel]->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
+            guarded([this](const QModelIndex& current, const QModelIndex& previous) {
                 if (current.row() == previous.row())
                     return;
                 m_state[SubGroupLevel] = EditState::Browse;
                 setEditable(SubGroupLevel, EditState::Browse);
                 loadSubGroups(0);
-            });
+            }));
 
     loadGroups(ChosenGroupCode);
     loadSubGroups(ChosenSubGroupCode);
@@ -107,24 +108,24 @@ void TPerson_Group_F::buildMenu(Level level)
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         grid->addAction(action);
         const QString name = QLatin1String(c.name);
-        connect(action, &QAction::triggered, this, [this, level, name] {
-            if (name == QLatin1String("Add"))
-                add(level);
-            else if (name == QLatin1String("Del"))
-                del(level);
-            else if (name == QLatin1String("Edit"))
-                edit(level);
-            else if (name == QLatin1String("Save"))
-                save(level);
-            else if (name == QLatin1String("Cancel"))
-                cancel(level);
-            else
-                reject();
-        });
+        connect(action, &QAction::triggered, this, guarded([this, level, name] {
+                    if (name == QLatin1String("Add"))
+                        add(level);
+                    else if (name == QLatin1String("Del"))
+                        del(level);
+                    else if (name == QLatin1String("Edit"))
+                        edit(level);
+                    else if (name == QLatin1String("Save"))
+                        save(level);
+                    else if (name == QLatin1String("Cancel"))
+                        cancel(level);
+                    else
+                        reject();
+                }));
     }
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
-            [menu, grid](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+            guarded([menu, grid](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); }));
     m_menu[level] = menu;
 }
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -53,8 +54,8 @@ TSMS_Send_F::TSMS_Send_F(const QString& personName, const QString& mobiles, QWid
     layout->addLayout(form);
     layout->addWidget(send, 0, Qt::AlignLeft);
 
-    connect(send, &QPushButton::clicked, this, &TSMS_Send_F::Send);
-    connect(sendCommand, &QAction::triggered, this, &TSMS_Send_F::Send);
+    connect(send, &QPushButton::clicked, this, guarded(this, &TSMS_Send_F::Send));
+    connect(sendCommand, &QAction::triggered, this, guarded(this, &TSMS_Send_F::Send));
     m_mobiles->installEventFilter(this);
     m_message->installEventFilter(this);
 

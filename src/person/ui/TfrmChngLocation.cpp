@@ -2,6 +2,8 @@
 
 #include "TfrmQSearch.h"
 
+#include <NamedWidget.h>
+
 #include <TPerson_FDM.h>
 
 #include <QEvent>
@@ -11,51 +13,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <SlotGuard.h>
 
 namespace zz {
 
 // ---- lookup box keys -------------------------------------------------------------------------
 
-QuickPickKeys::QuickPickKeys(QLineEdit* box, QLineEdit* idBox, const QuickSearchSource& lookup)
-    : QObject(box), m_box(box), m_idBox(idBox), m_lookup(lookup)
+QuickPickKeys* lookupKeys(QLineEdit* box, QLineEdit* idBox, const QuickSearchSource& lookup)
 {
-    box->installEventFilter(this);
-}
-
-void QuickPickKeys::pick()
-{
-    const QuickSearchResult result = QuickSearchPick(m_lookup);
-    if (!result.picked())
-        return;
-    m_box->setText(result.Name);
-    m_idBox->setText(result.ID);
-}
-
-void QuickPickKeys::clear()
-{
-    m_box->clear();
-    m_idBox->clear();
-}
-
-bool QuickPickKeys::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != m_box || event->type() != QEvent::KeyPress)
-        return QObject::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_PageDown:
-        pick();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        pick();
-        emit enterPressed();
-        return true;
-    case Qt::Key_Backspace:
-        clear();
-        return true;
-    default:
-        return false;
-    }
+    return new QuickPickKeys(
+        box,
+        [box, idBox, lookup] {
+            const QuickSearchResult result = QuickSearchPick(lookup);
+            if (!result.picked())
+                return;
+            box->setText(result.Name);
+            idBox->setText(result.ID);
+        },
+        [box, idBox] {
+            box->clear();
+            idBox->clear();
+        });
 }
 
 // ---- shared parts ------------------------------------------------------------------------------
@@ -72,15 +50,12 @@ void setUpWindow(QDialog* window, const QString& objectName, const QString& capt
 
 QLabel* captionLabel(QWidget* parent, const QString& objectName, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    return label;
+    return named<QLabel>(objectName, text, parent);
 }
 
 QLabel* valueLabel(QWidget* parent, const QString& objectName)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
+    auto* label = named<QLabel>(objectName, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont bold = label->font();
     bold.setBold(true);
@@ -90,8 +65,7 @@ QLabel* valueLabel(QWidget* parent, const QString& objectName)
 
 QPushButton* button(QWidget* parent, const QString& objectName, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
+    auto* b = named<QPushButton>(objectName, caption, parent);
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
@@ -99,8 +73,7 @@ QPushButton* button(QWidget* parent, const QString& objectName, const QString& c
 
 QLineEdit* lookupBox(QWidget* parent, const QString& objectName, const QString& hint)
 {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(objectName);
+    auto* box = named<QLineEdit>(objectName, parent);
     box->setReadOnly(true);
     box->setToolTip(hint);
     box->setMinimumWidth(260);
@@ -109,8 +82,7 @@ QLineEdit* lookupBox(QWidget* parent, const QString& objectName, const QString& 
 
 QLineEdit* hiddenIdBox(QWidget* parent, const QString& objectName)
 {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(objectName);
+    auto* box = named<QLineEdit>(objectName, parent);
     box->setReadOnly(true);
     box->hide();
     return box;
@@ -130,11 +102,11 @@ HouseholdMoveWindow::HouseholdMoveWindow(const HouseholdMoveSetup& setup, TPerso
     lblNationalID = valueLabel(this, QStringLiteral("lblNationalID"));
     m_box = lookupBox(this, setup.boxName, kPickHint);
     m_idBox = hiddenIdBox(this, setup.idBoxName);
-    m_keys = new QuickPickKeys(m_box, m_idBox, setup.lookup);
+    m_keys = lookupKeys(m_box, m_idBox, setup.lookup);
     btnok = button(this, QStringLiteral("btnok"), kOk);
     btncancel = button(this, QStringLiteral("btncancel"), kCancel);
-    connect(btnok, &QPushButton::clicked, this, &HouseholdMoveWindow::confirm);
-    connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnok, &QPushButton::clicked, this, guarded(this, &HouseholdMoveWindow::confirm));
+    connect(btncancel, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* grid = new QGridLayout;
     grid->addWidget(captionLabel(this, QStringLiteral("lblLocationCaption"), setup.presentCaption), 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <HouseholdChanges.h>
+#include <QuickPickKeys.h>
 #include <QuickSearch.h>
 
 #include <QDialog>
@@ -15,31 +16,11 @@ namespace zz {
 
 class TPerson_FDM;
 
-// The keys of a read-only lookup box with a hidden box for the picked ID:
-// Page Down or Enter opens the quick search (a confirmed row puts its name in
-// the box and its ID in the hidden box; a cancelled search leaves both as they
-// were), Backspace empties both. Every other key is left to the box.
-class QuickPickKeys : public QObject
-{
-    Q_OBJECT
-public:
-    QuickPickKeys(QLineEdit* box, QLineEdit* idBox, const QuickSearchSource& lookup);
-
-    void pick();
-    void clear();
-
-signals:
-    // Enter was pressed in the box (after its pick).
-    void enterPressed();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QLineEdit* m_box;
-    QLineEdit* m_idBox;
-    QuickSearchSource m_lookup;
-};
+// The lookup keys (QuickPickKeys) of a read-only box with a hidden box for
+// the picked ID: the pick is the quick search of `lookup` (a confirmed row puts
+// its name in the box and its ID in the hidden box; a cancelled search leaves
+// both as they were), the clear empties both.
+QuickPickKeys* lookupKeys(QLineEdit* box, QLineEdit* idBox, const QuickSearchSource& lookup);
 
 // Parts the household windows share.
 namespace HouseholdWindowParts {

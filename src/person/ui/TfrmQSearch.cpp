@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -35,11 +36,11 @@ TfrmQSearch::TfrmQSearch(QWidget* parent) : QDialog(parent)
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_grid->installEventFilter(this);
-    connect(m_grid, &QTableView::doubleClicked, this, &TfrmQSearch::confirm);
+    connect(m_grid, &QTableView::doubleClicked, this, guarded(this, &TfrmQSearch::confirm));
     m_typingPause = new QTimer(this);
     m_typingPause->setSingleShot(true);
     m_typingPause->setInterval(kTypingPauseMs);
-    connect(m_typingPause, &QTimer::timeout, this, &TfrmQSearch::applySearchText);
+    connect(m_typingPause, &QTimer::timeout, this, guarded(this, &TfrmQSearch::applySearchText));
 
     // The search text itself is kept out of sight; the label beside the
     // buttons shows what has been typed.
@@ -62,12 +63,12 @@ TfrmQSearch::TfrmQSearch(QWidget* parent) : QDialog(parent)
         b->setFocusPolicy(Qt::NoFocus);
         b->setIconSize(QSize(28, 28));
     }
-    connect(m_ok, &QPushButton::clicked, this, &TfrmQSearch::confirm);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+    connect(m_ok, &QPushButton::clicked, this, guarded(this, &TfrmQSearch::confirm));
+    connect(m_cancel, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
+    connect(&m_model, &QAbstractItemModel::modelReset, this, guarded([this] {
         if (m_model.rowCount() > 0)
             m_grid->setCurrentIndex(m_model.index(0, 0));
-    });
+    }));
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_ok);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -31,8 +32,8 @@ TfrmchngNationalID::TfrmchngNationalID(TPerson_FDM* dm, QWidget* parent) : QDial
     edtNational->installEventFilter(this);
     btnok = button(this, QStringLiteral("btnok"), kOk);
     btncancel = button(this, QStringLiteral("btncancel"), kCancel);
-    connect(btnok, &QPushButton::clicked, this, &TfrmchngNationalID::confirm);
-    connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnok, &QPushButton::clicked, this, guarded(this, &TfrmchngNationalID::confirm));
+    connect(btncancel, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* grid = new QGridLayout;
     grid->addWidget(

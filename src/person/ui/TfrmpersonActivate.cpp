@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <SlotGuard.h>
 
 namespace zz {
 
@@ -42,11 +43,10 @@ TfrmpersonActivate::TfrmpersonActivate(TPerson_FDM* dm, QWidget* parent) : QDial
     lblNationalID = valueLabel(this, QStringLiteral("lblNationalID"));
     edtLocation = lookupBox(this, QStringLiteral("edtLocation"), QString());
     edtLoccationID = hiddenIdBox(this, QStringLiteral("edtLoccationID"));
-    m_keys = new QuickPickKeys(edtLocation, edtLoccationID,
-                               QuickSearchSource::pieces(QStringLiteral("Name_Activetype"),
-                                                         QStringLiteral("Code_Activetype"),
-                                                         QStringLiteral("person_AvtiveType"),
-                                                         QStringLiteral(" Code_Activetype<>1 ")));
+    m_keys = lookupKeys(edtLocation, edtLoccationID,
+                        QuickSearchSource::pieces(
+                            QStringLiteral("Name_Activetype"), QStringLiteral("Code_Activetype"),
+                            QStringLiteral("person_AvtiveType"), QStringLiteral(" Code_Activetype<>1 ")));
     medtDate = new QLineEdit(this);
     medtDate->setObjectName(QStringLiteral("medtDate"));
     medtDate->setInputMask(QStringLiteral("9999/99/99"));
@@ -62,12 +62,13 @@ TfrmpersonActivate::TfrmpersonActivate(TPerson_FDM* dm, QWidget* parent) : QDial
     if (!k.date.isEmpty())
         medtDate->setText(k.date);
     for (QLineEdit* box : {edtLocation, edtLoccationID, medtDate})
-        connect(box, &QLineEdit::textChanged, this, &TfrmpersonActivate::keepInputs);
+        connect(box, &QLineEdit::textChanged, this, guarded(this, &TfrmpersonActivate::keepInputs));
 
-    connect(m_keys, &QuickPickKeys::enterPressed, medtDate, [this] { medtDate->setFocus(); });
-    connect(btnok, &QPushButton::clicked, this, &TfrmpersonActivate::deactivateCurrent);
-    connect(btnAllDeActive, &QPushButton::clicked, this, &TfrmpersonActivate::deactivateListed);
-    connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_keys, &QuickPickKeys::enterPressed, medtDate, guarded([this] { medtDate->setFocus(); }));
+    connect(btnok, &QPushButton::clicked, this, guarded(this, &TfrmpersonActivate::deactivateCurrent));
+    connect(btnAllDeActive, &QPushButton::clicked, this,
+            guarded(this, &TfrmpersonActivate::deactivateListed));
+    connect(btncancel, &QPushButton::clicked, this, guarded(this, &QDialog::reject));
 
     auto* grid = new QGridLayout;
     grid->addWidget(lblNationalIDCaption, 0, 0);
