@@ -457,8 +457,6 @@ private slots:
         o.page->DBG_sup_ins_hdr->setFocus();
         o.page->DBG_Sup_Ins_itm->setCurrentIndex(o.page->rowGridModel->index(1, 0));
         QTest::qWait(500);
-        qInfo("window %dx%d, minimum %dx%d", o.w.width(), o.w.height(), o.w.minimumSizeHint().width(),
-              o.w.minimumSizeHint().height());
         QDir().mkpath(folder);
         QVERIFY(o.w.grab().save(folder + QStringLiteral("/claims-window.png")));
         // On a real display the whole screen too (window manager frame included).

@@ -29,7 +29,7 @@ inline constexpr int kRetired = -1; // Code_Work_Status of a retired person
 // - a blank after the first character, more than 2 characters, two non-empty
 //   words: persons whose name holds both words, active or not, by name;
 // - otherwise no search (an empty statement): the list is hidden.
-// The first `limit` rows only (the list reads more when scrolled).
+// With limit > 0 the first `limit` rows after `offset` only.
 Statement personSearch(const QString& typed, bool activeOnly, int limit = kPersonPageSize, int offset = 0);
 
 // The service search: services whose name holds the text or whose cns starts

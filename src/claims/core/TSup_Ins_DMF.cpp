@@ -851,32 +851,17 @@ bool TSup_Ins_DMF::TakeService(int codeService)
 
 bool TSup_Ins_DMF::SearchPersons(const QString& text, bool activeOnly)
 {
-    const ClaimPickers::Statement s = ClaimPickers::personSearch(text, activeOnly);
+    // The whole list in its order, read a page at a time as the list scrolls.
+    const ClaimPickers::Statement s = ClaimPickers::personSearch(text, activeOnly, 0);
     if (s.isEmpty()) {
         Q_Person.clear();
-        m_personRowsRead = 0;
         return false;
     }
-    m_lastPersonSearch = text;
-    m_lastPersonActiveOnly = activeOnly;
-    Q_Person.setQuery(Db::exec(s.sql, s.params));
-    fetchAll(Q_Person);
-    m_personRowsRead = Q_Person.rowCount();
+    PagedStatement statement;
+    statement.sql = s.sql;
+    statement.params = s.params;
+    Q_Person.setStatement(statement);
     return true;
-}
-
-bool TSup_Ins_DMF::MorePersons()
-{
-    if (m_personRowsRead < ClaimPickers::kPersonPageSize ||
-        m_personRowsRead % ClaimPickers::kPersonPageSize != 0)
-        return false;
-    const ClaimPickers::Statement s = ClaimPickers::personSearch(
-        m_lastPersonSearch, m_lastPersonActiveOnly, m_personRowsRead + ClaimPickers::kPersonPageSize, 0);
-    Q_Person.setQuery(Db::exec(s.sql, s.params));
-    fetchAll(Q_Person);
-    const bool more = Q_Person.rowCount() > m_personRowsRead;
-    m_personRowsRead = Q_Person.rowCount();
-    return more;
 }
 
 bool TSup_Ins_DMF::SearchServices(const QString& text, bool retiredPerson)

@@ -6,6 +6,8 @@
 #include "ClaimRecords.h"
 #include "ClaimStore.h"
 
+#include <PagedQueryModel.h>
+
 #include <QObject>
 #include <QSqlQueryModel>
 
@@ -76,7 +78,7 @@ public:
     QSqlQueryModel Q_sup_ins_service_type; // section types
     QSqlQueryModel Q_sup_ins_center;       // medical centres
     QSqlQueryModel Q_sup_ins_access;       // rights tab
-    QSqlQueryModel Q_Person;               // person picker
+    PagedQueryModel Q_Person;              // person picker
     QSqlQueryModel Q_service_search;       // service picker
 
     // Opens the data sets, positioned on the newest document and its last row.
@@ -165,7 +167,6 @@ public:
     // Runs the person search of the entry panel (activeOnly) or the search
     // panel; false when the text gives no search (the list is hidden).
     bool SearchPersons(const QString& text, bool activeOnly);
-    bool MorePersons();
     // Runs the service search for the row's section type.
     bool SearchServices(const QString& text, bool retiredPerson);
 
@@ -207,9 +208,6 @@ private:
     bool m_rowEditChecked = false; // the edit came through EditClaimRow
     bool m_rowGridHasFocus = false;
     bool m_searchMode = false;
-    QString m_lastPersonSearch;
-    bool m_lastPersonActiveOnly = true;
-    int m_personRowsRead = 0;
     QString m_caption;
     QString m_personInformation;
     int m_documentRows = 0;

@@ -95,9 +95,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role == Qt::ForegroundRole) {
-            const auto* sql = qobject_cast<const QSqlQueryModel*>(sourceModel());
-            if (sql &&
-                sql->record(mapToSource(index).row()).value(QStringLiteral("code_work_status")).toInt() ==
+            const auto* list = qobject_cast<const PagedQueryModel*>(sourceModel());
+            if (list &&
+                list->record(mapToSource(index).row()).value(QStringLiteral("code_work_status")).toInt() ==
                     ClaimPickers::kRetired)
                 return QBrush(Qt::red);
         }
@@ -427,11 +427,6 @@ void ClaimEntryPage::build()
     connect(DBG_Sup_Ins_itm, &QTableView::doubleClicked, this,
             [this] { runGuarded([this] { rowGridDoubleClicked(); }); });
     connect(DBG_Person, &QTableView::doubleClicked, this, [this] { DBG_Person->hide(); });
-    // The person list reads its next page when it is scrolled to the end.
-    connect(DBG_Person->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == DBG_Person->verticalScrollBar()->maximum() && value > 0)
-            runGuarded([this] { m_dm->MorePersons(); });
-    });
     connect(DBG_service_search, &QTableView::doubleClicked, this, [this] { DBG_service_search->hide(); });
 
     for (QWidget* w : {static_cast<QWidget*>(DBE_num_sup_ins_hdr), static_cast<QWidget*>(DBE_sdate),
