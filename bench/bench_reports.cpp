@@ -2,8 +2,11 @@
 //   - a report of N rows (default 2,000) from the database to PDF;
 //   - a builder result of M rows (default 20,000): time to its first rows in
 //     the grid, then the preview's preparation (the longest stretch without
-//     the user interface being served) and the PDF of all its pages.
-//   bench_reports [--rows n] [--large m]
+//     the user interface being served);
+//   - with --phases, the same result's worker part step by step: filling the
+//     template and laying the body out (until the first page is drawn), then
+//     drawing every page into pictures.
+//   bench_reports [--rows n] [--large m] [--phases]
 
 #include "BenchDatabase.h"
 #include <BenchProgram.h>
@@ -70,6 +73,8 @@ int main(int argc, char** argv)
                       QStringLiteral("2000")});
     parser.addOption({QStringLiteral("large"), QStringLiteral("Rows of the large builder result."),
                       QStringLiteral("n"), QStringLiteral("20000")});
+    parser.addOption(
+        {QStringLiteral("phases"), QStringLiteral("Also time the worker's layout and drawing.")});
     parser.process(app);
     if (!bench::serverNamed())
         return 2;
@@ -144,6 +149,24 @@ int main(int argc, char** argv)
             << " rows; first rows in the grid after " << firstRowsMs << " ms\n"
             << "builder preview      window up after " << previewShownMs << " ms, closed after " << previewMs
             << " ms; longest stretch without serving the user interface " << stallMs << " ms\n";
+
+        if (parser.isSet(QStringLiteral("phases"))) {
+            ReportData data;
+            data.dataSets << ReadReportDataSet(QStringLiteral("DB_All"), window.result());
+            timer.restart();
+            const ReportDocument doc(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))),
+                                     data);
+            const qint64 fillMs = timer.elapsed();
+            qint64 laidOutMs = -1;
+            const ReportPages pages = doc.record([&](int page, int) {
+                if (page == 0)
+                    laidOutMs = timer.elapsed();
+            });
+            const qint64 drawnMs = timer.elapsed();
+            out << "builder worker       " << pages.pages.size() << " pages: template filled after " << fillMs
+                << " ms, body laid out and first page drawn after " << laidOutMs
+                << " ms, all pages drawn after " << drawnMs << " ms\n";
+        }
     }
     bench::dropScratchDatabase(database);
     return 0;

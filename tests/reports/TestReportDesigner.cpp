@@ -4,6 +4,7 @@
 
 #include <FileDialogs.h>
 #include <Prompt.h>
+#include <ReportPagesPreview.h>
 #include <ReportRunner.h>
 #include <ReportTemplate.h>
 #include <SessionState.h>
@@ -15,6 +16,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -123,6 +127,45 @@ private slots:
         QVERIFY(*seen);
         QVERIFY(saved);
         QVERIFY2(squeezed(pdfText(pdf)).contains(QStringLiteral("نفر3ازاعضای")), qPrintable(pdfText(pdf)));
+    }
+
+    // A report drawn on a worker thread opens its preview without replaying
+    // every page: only the pages in view are drawn, and the last page is
+    // drawn when it is scrolled to, without those between.
+    void largePreviewDrawsOnlyThePagesInView()
+    {
+        ReportOutput::stopRecording();
+        int drawnAtOpen = -1;
+        int drawnAtEnd = -1;
+        QString positionAtOpen;
+        QString positionAtEnd;
+        const auto seen = onModal(this, QStringLiteral("TfrmReportPreview"), [&](QWidget* w) {
+            auto* view = w->findChild<ReportPagesView*>(QStringLiteral("ReportPagesView"));
+            auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("ReportPagesScroll"));
+            auto* position = w->findChild<QLabel*>(QStringLiteral("lblPage"));
+            QVERIFY(view && scroll && position);
+            w->grab();
+            drawnAtOpen = view->pagesDrawn();
+            positionAtOpen = position->text();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            w->grab();
+            drawnAtEnd = view->pagesDrawn();
+            positionAtEnd = position->text();
+            static_cast<QDialog*>(w)->reject();
+        });
+        ShowReport(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))),
+                   rows(kDirectRows + 1), kReportPreview);
+        QVERIFY(*seen);
+        const QRegularExpressionMatch end =
+            QRegularExpression(QStringLiteral("^صفحه (\\d+) از (\\d+)$")).match(positionAtEnd);
+        QVERIFY2(end.hasMatch(), qPrintable(positionAtEnd));
+        const int pages = end.captured(2).toInt();
+        QVERIFY2(pages > 20, qPrintable(positionAtEnd));
+        QCOMPARE(end.captured(1).toInt(), pages);
+        QCOMPARE(positionAtOpen, QStringLiteral("صفحه 1 از %1").arg(pages));
+        QVERIFY2(drawnAtOpen >= 1 && drawnAtOpen <= 3, qPrintable(QString::number(drawnAtOpen)));
+        QVERIFY2(drawnAtEnd > drawnAtOpen && drawnAtEnd <= drawnAtOpen + 3,
+                 qPrintable(QString::number(drawnAtEnd)));
     }
 
 private:

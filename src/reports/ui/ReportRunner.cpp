@@ -1,6 +1,7 @@
 #include "ReportRunner.h"
 
 #include "ReportDocument.h"
+#include "ReportPagesPreview.h"
 #include "TfrmReportDesigner.h"
 
 #include <DataSetExport.h>
@@ -221,6 +222,17 @@ void ShowReport(const ReportTemplate& tmpl, const ReportData& data, int mode, co
         out.resolution = ReportPages::kDpi;
         out.paint = [&pages](QPagedPaintDevice* d) { pages.play(d); };
         out.savePdf = [&pages](const QString& path) { return pages.savePdf(path); };
+        if (mode == kReportPreview) {
+            // Qt's print preview would replay every page on this thread
+            // before it shows (seconds for hundreds of pages): this one
+            // draws only the pages in view.
+            ReportPagesPreview dialog(
+                &pages, [&out] { print(out); }, ReportOutput::parentWindow());
+            dialog.resize(1100, 850);
+            dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+            dialog.exec();
+            return;
+        }
     }
     if (mode == kReportPreview)
         preview(out);
