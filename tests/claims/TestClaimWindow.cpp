@@ -8,6 +8,7 @@
 #include <ModuleRegistry.h>
 #include <TSup_Ins_F.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -41,6 +42,29 @@ QString focusName()
 {
     QWidget* w = QApplication::focusWidget();
     return w ? w->objectName() : QString();
+}
+
+// Highlights the item with that data in the open list of `list` and presses
+// Enter there, as a clerk does with the arrow keys and Enter.
+void pickInOpenList(QComboBox* list, int data)
+{
+    QAbstractItemView* view = list->view();
+    view->setCurrentIndex(list->model()->index(list->findData(data), list->modelColumn()));
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+// The caret position shown after the data module's caption in the window's
+// caption (none: -1).
+int captionCaret(const TSup_Ins_F& w)
+{
+    const QString title = w.windowTitle();
+    const QString caption = w.dataModule()->caption();
+    const QString base = (caption.isEmpty() ? ClaimTexts::kWindowCaption : caption) + QStringLiteral("   ");
+    if (!title.startsWith(base))
+        return -1;
+    bool ok = false;
+    const int caret = title.mid(base.size()).toInt(&ok);
+    return ok ? caret : -1;
 }
 
 struct OpenWindow
@@ -80,10 +104,11 @@ private slots:
         QTest::mouseClick(p->BB_Add_Sanad, Qt::LeftButton);
         QTRY_COMPARE(focusName(), QStringLiteral("DBLCB_name_type"));
         QCOMPARE(p->DBE_sdate_hdr->text(), QStringLiteral("1403/05/10"));
-        p->DBLCB_name_type->setCurrentIndex(p->DBLCB_name_type->findData(1));
-        enter(p->DBLCB_name_type);
-        QCOMPARE(p->DBE_code_group->text(), QStringLiteral("1"));
+        // The type list is open: Enter takes the type and moves on.
+        QTRY_VERIFY(p->DBLCB_name_type->view()->isVisible());
+        pickInOpenList(p->DBLCB_name_type, 1);
         QTRY_COMPARE(focusName(), QStringLiteral("DBE_num_sup_ins_hdr"));
+        QCOMPARE(p->DBE_code_group->text(), QStringLiteral("1"));
         QCOMPARE(p->DBE_num_sup_ins_hdr->text(), QStringLiteral("1")); // proposed on entry
         Prompt::queueAnswers({true});                                  // the first row
         enter(p->DBE_num_sup_ins_hdr);
@@ -169,6 +194,12 @@ private slots:
             << "1396/12/29" << QStringList{ClaimTexts::kDateOutOfRange};
         QTest::newRow("within the range") << "1402/01/15"
                                           << "1402/01/15" << QStringList{};
+        // Persian digits are read as the digits they are.
+        QTest::newRow("Persian digits, within the range") << "۱۴۰۲/۰۱/۱۵"
+                                                          << "1402/01/15" << QStringList{};
+        QTest::newRow("Persian digits, after today: emptied")
+            << "۱۴۰۳/۰۵/۱۱"
+            << "" << QStringList{ClaimTexts::kFutureDate, ClaimTexts::kDateOutOfRange};
     }
 
     void rowDateChecks()
@@ -192,6 +223,244 @@ private slots:
         QCOMPARE(o.w.dataModule()->row().sdate, kept);
         if (kept.isEmpty())
             QTRY_COMPARE(focusName(), QStringLiteral("DBE_sdate"));
+    }
+
+    // A date is typed back to front over the proposed one: entering the field
+    // selects the day; two digits typed there select the month, two more the
+    // year. The caption shows the caret after each change; the field holds
+    // ASCII digits whatever the keyboard typed.
+    void dateFieldsAreTypedBackToFront_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::newRow("row date") << "DBE_sdate"
+                                  << "08"
+                                  << "04"
+                                  << "1402";
+        QTest::newRow("row date, Persian digits") << "DBE_sdate"
+                                                  << "۰۸"
+                                                  << "۰۴"
+                                                  << "۱۴۰۲";
+        QTest::newRow("clearance date, Persian digits") << "DBE_TarkhisDate"
+                                                        << "۰۸"
+                                                        << "۰۴"
+                                                        << "۱۴۰۲";
+    }
+
+    void dateFieldsAreTypedBackToFront()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, day);
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+        F::header(1, 4, 2, 1); // type 2: the clearance date comes first
+        OpenWindow o;
+        QVERIFY(QTest::qWaitForWindowActive(&o.w));
+        ClaimEntryPage* p = o.page;
+        Prompt::queueAnswers({true});
+        p->addRow();
+        QTRY_COMPARE(focusName(), QStringLiteral("DBE_TarkhisDate"));
+        if (field == QLatin1String("DBE_sdate"))
+            enter(p->DBE_TarkhisDate);
+        QTRY_COMPARE(focusName(), field);
+        auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QCOMPARE(e->text(), QStringLiteral("1403/05/10"));
+        QTRY_COMPARE(e->selectedText(), QStringLiteral("10"));
+        QCOMPARE(e->selectionStart(), 8);
+
+        typeText(e, day.left(1));
+        QCOMPARE(e->text(), QStringLiteral("1403/05/0"));
+        QCOMPARE(captionCaret(o.w), 9);
+        typeText(e, day.mid(1));
+        QCOMPARE(e->text(), QStringLiteral("1403/05/08"));
+        QCOMPARE(captionCaret(o.w), 10);
+        QCOMPARE(e->selectedText(), QStringLiteral("05"));
+        QCOMPARE(e->selectionStart(), 5);
+
+        typeText(e, month.left(1));
+        QCOMPARE(captionCaret(o.w), 6);
+        typeText(e, month.mid(1));
+        QCOMPARE(e->text(), QStringLiteral("1403/04/08"));
+        QCOMPARE(captionCaret(o.w), 7);
+        QCOMPARE(e->selectedText(), QStringLiteral("1403"));
+        QCOMPARE(e->selectionStart(), 0);
+
+        typeText(e, year);
+        QCOMPARE(e->text(), QStringLiteral("1402/04/08"));
+        QCOMPARE(captionCaret(o.w), 4);
+        QVERIFY(!e->hasSelectedText());
+
+        Prompt::clearShown();
+        enter(e);
+        QTRY_VERIFY(QApplication::focusWidget() != e);
+        QCOMPARE(Prompt::shown(), QStringList{});
+        TSup_Ins_DMF* dm = o.w.dataModule();
+        QCOMPARE(field == QLatin1String("DBE_sdate") ? dm->row().sdate : dm->row().tarkhisDate,
+                 QStringLiteral("1402/04/08"));
+        // Leaving the field gives the caption back.
+        QCOMPARE(captionCaret(o.w), -1);
+    }
+
+    // Only a record being entered gets the help: the date of a document is
+    // selected while the document is added, a stored row's date is not.
+    void dateFieldsHelpOnlyWhileEntering()
+    {
+        F::header(1, 1, 1, 1);
+        F::row(1, 1, F::kHead, 0, F::kService, 100);
+        OpenWindow o;
+        QVERIFY(QTest::qWaitForWindowActive(&o.w));
+        ClaimEntryPage* p = o.page;
+        QCOMPARE(p->DBE_sdate->text(), QStringLiteral("1403/05/01"));
+        p->DBE_sdate->setFocus();
+        QTRY_COMPARE(focusName(), QStringLiteral("DBE_sdate"));
+        QTest::qWait(20);
+        QVERIFY(!p->DBE_sdate->hasSelectedText());
+        Prompt::queueAnswers({true});
+        p->addDocument();
+        QTRY_COMPARE(focusName(), QStringLiteral("DBLCB_name_type"));
+        QTRY_VERIFY(p->DBLCB_name_type->view()->isVisible());
+        QTest::keyClick(p->DBLCB_name_type->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!p->DBLCB_name_type->view()->isVisible());
+        p->DBE_sdate_hdr->setFocus();
+        QTRY_COMPARE(p->DBE_sdate_hdr->selectedText(), QStringLiteral("10"));
+    }
+
+    // The document type list drops down when a document is added; Enter in
+    // the open list takes the highlighted type and goes where Enter in the
+    // type list leads for that type.
+    void theDocumentTypeListDropsDown_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("serviceSearch");
+        QTest::newRow("type 1") << 1 << "1"
+                                << "DBE_num_sup_ins_hdr"
+                                << "";
+        QTest::newRow("type 2: the group is typed") << 2 << ""
+                                                    << "DBE_code_group"
+                                                    << "";
+        QTest::newRow("type 3") << 3 << "0"
+                                << "DBE_num_sup_ins_hdr"
+                                << "";
+        QTest::newRow("type -1") << -1 << "2"
+                                 << "DBE_num_sup_ins_hdr"
+                                 << "0501101";
+    }
+
+    void theDocumentTypeListDropsDown()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, group);
+        QFETCH(QString, next);
+        QFETCH(QString, serviceSearch);
+        OpenWindow o;
+        QVERIFY(QTest::qWaitForWindowActive(&o.w));
+        ClaimEntryPage* p = o.page;
+        QVERIFY(p->DBLCB_name_type->findData(type) >= 0);
+        Prompt::queueAnswers({true});
+        QTest::mouseClick(p->BB_Add_Sanad, Qt::LeftButton);
+        QTRY_VERIFY(p->DBLCB_name_type->view()->isVisible());
+        // The key goes to the open list: Enter does not pass it by.
+        pickInOpenList(p->DBLCB_name_type, type);
+        QTRY_COMPARE(focusName(), next);
+        QVERIFY(!p->DBLCB_name_type->view()->isVisible());
+        QCOMPARE(p->DBLCB_name_type->currentData().toInt(), type);
+        QCOMPARE(o.w.dataModule()->header().type().value_or(0), type);
+        QCOMPARE(p->DBE_code_group->text(), group);
+        QCOMPARE(p->E_Search_St_Service->text(), serviceSearch);
+        // Coming back to the list by the keyboard opens it again; with no
+        // further choice Enter keeps the type and moves on.
+        p->DBLCB_name_type->setFocus(Qt::BacktabFocusReason);
+        QTRY_VERIFY(p->DBLCB_name_type->view()->isVisible());
+        QTest::keyClick(p->DBLCB_name_type->view(), Qt::Key_Return);
+        QTRY_COMPARE(focusName(), next);
+        QCOMPARE(o.w.dataModule()->header().type().value_or(0), type);
+    }
+
+    // The section type list drops down when a row's entry reaches it; Enter
+    // in the open list takes the type and moves on as the document type says.
+    void theSectionTypeListDropsDown_data()
+    {
+        QTest::addColumn<int>("documentType");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("type 1: the service search") << 1 << 502 << 502 << "E_Search_St_Service";
+        QTest::newRow("type 2, a new row: the centre") << 2 << 502 << 502 << "DBE_code_center";
+        QTest::newRow("type 4: the damage") << 4 << 502 << 502 << "DBE_m_damage";
+        QTest::newRow("type 3 keeps 501") << 3 << 502 << 501 << "DBE_m_damage";
+    }
+
+    void theSectionTypeListDropsDown()
+    {
+        QFETCH(int, documentType);
+        QFETCH(int, picked);
+        QFETCH(int, kept);
+        QFETCH(QString, next);
+        Db::exec(
+            QStringLiteral("INSERT INTO sup_ins_service_type (code_type, name_type) VALUES (502, 'بستری')"));
+        F::header(1, 1, documentType, documentType == 3 ? 0 : 1);
+        OpenWindow o;
+        QVERIFY(QTest::qWaitForWindowActive(&o.w));
+        ClaimEntryPage* p = o.page;
+        TSup_Ins_DMF* dm = o.w.dataModule();
+        Prompt::queueAnswers({true});
+        p->addRow();
+        QTRY_VERIFY(dm->rowIsEditing());
+        p->DBE_code_type->setFocus();
+        QTRY_COMPARE(focusName(), QStringLiteral("DBE_code_type"));
+        enter(p->DBE_code_type);
+        QTRY_COMPARE(focusName(), QStringLiteral("DBLCB_name_type_service"));
+        QTRY_VERIFY(p->DBLCB_name_type_service->view()->isVisible());
+        pickInOpenList(p->DBLCB_name_type_service, picked);
+        QTRY_COMPARE(focusName(), next);
+        QVERIFY(!p->DBLCB_name_type_service->view()->isVisible());
+        QCOMPARE(dm->row().codeType, kept);
+        QCOMPARE(p->DBE_code_type->text(), QString::number(kept));
+        QCOMPARE(p->DBLCB_name_type_service->currentData().toInt(), kept);
+        // Leaving the list of a new row proposes the section's services.
+        QCOMPARE(p->E_Search_St_Service->text(),
+                 QStringLiteral("0") + QString::number(kept) + QStringLiteral("100"));
+    }
+
+    // Esc closes an open list and keeps the choice; a list not being
+    // entered (a stored row, browsed) does not open by itself.
+    void escapeClosesAnOpenListAndKeepsTheChoice()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO sup_ins_service_type (code_type, name_type) VALUES (502, 'بستری')"));
+        F::header(1, 1, 1, 1);
+        F::row(1, 1, F::kHead, 0, F::kService, 100);
+        OpenWindow o;
+        QVERIFY(QTest::qWaitForWindowActive(&o.w));
+        ClaimEntryPage* p = o.page;
+        TSup_Ins_DMF* dm = o.w.dataModule();
+        p->DBLCB_name_type_service->setFocus();
+        QTRY_COMPARE(focusName(), QStringLiteral("DBLCB_name_type_service"));
+        QTest::qWait(20);
+        QVERIFY(!p->DBLCB_name_type_service->view()->isVisible());
+
+        Prompt::queueAnswers({true});
+        p->addRow();
+        QTRY_VERIFY(dm->rowIsEditing());
+        p->DBE_code_type->setFocus();
+        QTRY_COMPARE(focusName(), QStringLiteral("DBE_code_type"));
+        enter(p->DBE_code_type);
+        QTRY_VERIFY(p->DBLCB_name_type_service->view()->isVisible());
+        QAbstractItemView* view = p->DBLCB_name_type_service->view();
+        view->setCurrentIndex(view->model()->index(p->DBLCB_name_type_service->findData(502), 0));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!p->DBLCB_name_type_service->view()->isVisible());
+        QTRY_COMPARE(focusName(), QStringLiteral("DBLCB_name_type_service"));
+        QCOMPARE(dm->row().codeType, 501);
+        QCOMPARE(p->DBLCB_name_type_service->currentData().toInt(), 501);
+        // Enter in the closed list moves on as before.
+        enter(p->DBLCB_name_type_service);
+        QTRY_COMPARE(focusName(), QStringLiteral("E_Search_St_Service"));
+        QCOMPARE(dm->row().codeType, 501);
     }
 
     // Letters typed into the service list narrow it by name without a new

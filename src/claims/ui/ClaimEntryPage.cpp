@@ -1,5 +1,7 @@
 #include "ClaimEntryPage.h"
 
+#include "ClaimDateTyping.h"
+#include "ClaimDropDown.h"
 #include "ClaimGridModels.h"
 #include "ClaimSlotGuard.h"
 
@@ -131,6 +133,7 @@ ClaimEntryPage::ClaimEntryPage(TSup_Ins_DMF* dm, QWidget* parent) : QWidget(pare
     build();
     buildChain();
     bindEdits();
+    buildTypingAids();
     connect(m_dm, &TSup_Ins_DMF::changed, this, [this] { runGuarded([this] { refresh(); }); });
     refresh();
 }
@@ -521,8 +524,11 @@ void ClaimEntryPage::bindEdits()
     connect(DBLCB_name_type_service, &QComboBox::activated, this, [this](int i) {
         if (m_loading || !rowEditing() || i < 0)
             return;
-        if (m_dm->header().type() == 3)
+        if (m_dm->header().type() == 3) {
+            // Documents of type 3 keep section type 501.
+            DBLCB_name_type_service->setCurrentIndex(DBLCB_name_type_service->findData(m_dm->row().codeType));
             return;
+        }
         m_dm->row().codeType = DBLCB_name_type_service->itemData(i).toInt();
         DBE_code_type->setText(QString::number(m_dm->row().codeType));
     });
@@ -561,6 +567,24 @@ void ClaimEntryPage::bindEdits()
     connect(E_Search_St_Person, &QLineEdit::textEdited, this, [this] { m_personDebounce->start(); });
     connect(E_Search_St_Service, &QLineEdit::textEdited, this,
             [this] { runGuarded([this] { runServiceSearch(); }); });
+}
+
+void ClaimEntryPage::buildTypingAids()
+{
+    const auto header = [this] { return headerEditing(); };
+    const auto row = [this] { return rowEditing(); };
+    const auto caret = [this](int position) { showCaret(position); };
+    new ClaimDateTyping(DBE_sdate_hdr, header, caret);
+    new ClaimDateTyping(DBE_TarkhisDate, row, caret);
+    new ClaimDateTyping(DBE_sdate, row, caret);
+    typeDropDown = new ClaimDropDown(DBLCB_name_type, header);
+    sectionTypeDropDown = new ClaimDropDown(DBLCB_name_type_service, row);
+}
+
+void ClaimEntryPage::showCaret(int position)
+{
+    const QString caption = m_dm->caption().isEmpty() ? ClaimTexts::kWindowCaption : m_dm->caption();
+    emit captionChanged(caption + QStringLiteral("   ") + QString::number(position));
 }
 
 // ---- showing the data module -------------------------------------------------------------
@@ -1257,6 +1281,11 @@ bool ClaimEntryPage::eventFilter(QObject* watched, QEvent* event)
     bool consumed = false;
     runGuarded([&] {
         const QEvent::Type type = event->type();
+        // A popup (an open list, a context menu) taking the focus for a while
+        // is neither leaving nor entering a field.
+        if ((type == QEvent::FocusIn || type == QEvent::FocusOut) &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            return;
         if (type == QEvent::FocusIn) {
             if (watched == DBE_num_sup_ins_hdr)
                 numberEntered();
@@ -1272,15 +1301,9 @@ bool ClaimEntryPage::eventFilter(QObject* watched, QEvent* event)
                 m_dm->setRowGridHasFocus(true);
             else if (watched == E_id_sup_ins_hdr)
                 E_id_sup_ins_hdr->clear();
-            else if ((watched == DBE_sdate || watched == DBE_TarkhisDate || watched == DBE_sdate_hdr) &&
-                     rowEditing()) {
-                auto* e = static_cast<QLineEdit*>(watched);
-                QTimer::singleShot(0, e, [e] {
-                    if (e->text().size() >= 10)
-                        e->setSelection(8, 2);
-                });
-            }
         } else if (type == QEvent::FocusOut) {
+            if (watched == DBE_sdate || watched == DBE_TarkhisDate || watched == DBE_sdate_hdr)
+                emit captionChanged(m_dm->caption()); // the caret position goes
             if (watched == DBE_sdate)
                 rowDateLeft();
             else if (watched == DBE_TarkhisDate)

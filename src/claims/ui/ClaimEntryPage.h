@@ -18,6 +18,7 @@ class QTimer;
 
 namespace zz {
 
+class ClaimDropDown;
 class ClaimHeaderGridModel;
 class ClaimRowGridModel;
 class EnterChain;
@@ -61,6 +62,10 @@ private:
     void build();
     void buildChain();
     void bindEdits();
+    // The date fields' typing help and the lists that drop down by themselves.
+    void buildTypingAids();
+    // The caption with the caret position of a date field being typed.
+    void showCaret(int position);
     void focusTarget(TSup_Ins_DMF::Focus focus);
     QWidget* widgetFor(TSup_Ins_DMF::Focus focus) const;
     void selectHeaderRow(int row);
@@ -162,6 +167,9 @@ public:
     QPushButton* BB_Cancel = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BB_List_Person_Service = nullptr;
+
+    ClaimDropDown* typeDropDown = nullptr;        // DBLCB_name_type
+    ClaimDropDown* sectionTypeDropDown = nullptr; // DBLCB_name_type_service
 
     ClaimHeaderGridModel* headerGridModel = nullptr;
     ClaimRowGridModel* rowGridModel = nullptr;
