@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -441,10 +442,13 @@ class TestPersonSearchSql : public QObject
     static void addPerson(int code, const QString& name, const QString& mobile = {},
                           const QString& email = {})
     {
-        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, fname, lname, mobil, email) "
-                                "VALUES (?, ?, ?, ?, ?, ?)"),
-                 {code, name, name.section(QLatin1Char(' '), 0, 0), name.section(QLatin1Char(' '), 1), mobile,
-                  email});
+        test::person(code)
+            .name(name)
+            .with("fname", name.section(QLatin1Char(' '), 0, 0))
+            .with("lname", name.section(QLatin1Char(' '), 1))
+            .mobile(mobile)
+            .with("email", email)
+            .store();
     }
 
 private slots:

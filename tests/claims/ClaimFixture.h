@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Rows.h"
 #include "TestDatabase.h"
 
 #include <ClaimEntryState.h>
@@ -34,17 +35,37 @@ struct ClaimFixture
         s.IsAdmin = true;
         s.TodayDate = QStringLiteral("1403/05/10");
         Clock::setFixed(QDateTime(QDate(2024, 7, 31), QTime(9, 30, 0)));
-        const QString person = QStringLiteral(
-            "INSERT INTO person (code_person, name_person, national_id, up_national_id, up_code_person, "
-            "code_relation, active, code_work_status) VALUES (?, ?, ?, ?, ?, ?, 1, ?)");
-        Db::exec(person, {kHead, QStringLiteral("علی رضایی"), QStringLiteral("0000000100"),
-                          QStringLiteral("0000000100"), kHead, 0, 1});
-        Db::exec(person, {kDependant, QStringLiteral("مریم رضایی"), QStringLiteral("0000000101"),
-                          QStringLiteral("0000000100"), kHead, 1, 1});
-        Db::exec(person, {kRetired, QStringLiteral("حسن کریمی"), QStringLiteral("0000000102"),
-                          QStringLiteral("0000000102"), kRetired, 0, -1});
-        Db::exec(person, {kOrphan, QStringLiteral("زهرا نوری"), QStringLiteral("0000000103"),
-                          QStringLiteral("0000009999"), 0, 1, 1});
+        const auto head = test::person(kHead)
+                              .name(QStringLiteral("علی رضایی"))
+                              .nationalId(QStringLiteral("0000000100"))
+                              .asHead()
+                              .active()
+                              .with("code_work_status", 1);
+        head.store();
+        test::person(kDependant)
+            .name(QStringLiteral("مریم رضایی"))
+            .nationalId(QStringLiteral("0000000101"))
+            .dependantOf(head, 1)
+            .active()
+            .with("code_work_status", 1)
+            .store();
+        test::person(kRetired)
+            .name(QStringLiteral("حسن کریمی"))
+            .nationalId(QStringLiteral("0000000102"))
+            .asHead()
+            .active()
+            .with("code_work_status", -1)
+            .store();
+        // A dependant whose head is not on the register.
+        test::person(kOrphan)
+            .name(QStringLiteral("زهرا نوری"))
+            .nationalId(QStringLiteral("0000000103"))
+            .relation(1)
+            .with("up_code_person", 0)
+            .with("up_national_id", QStringLiteral("0000009999"))
+            .active()
+            .with("code_work_status", 1)
+            .store();
         Db::exec(QStringLiteral("INSERT INTO sup_ins_center (code_center, name_center) VALUES (?, ?)"),
                  {kCenter, QStringLiteral("درمانگاه مهر")});
         const QString service = QStringLiteral(

@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -91,10 +92,16 @@ private slots:
     void claimViewTakesTheDocumentTypeAndTheMainPersonsWorkplace()
     {
         Transaction tx;
-        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, mobil, code_location) "
-                                "VALUES (?, ?, ?, ?), (?, ?, ?, ?)"),
-                 {501, QStringLiteral("سرپرست نمونه"), QStringLiteral("09120000001"), 7, 502,
-                  QStringLiteral("فرزند نمونه"), QStringLiteral("09120000002"), 8});
+        test::person(501)
+            .name(QStringLiteral("سرپرست نمونه"))
+            .mobile(QStringLiteral("09120000001"))
+            .location(7)
+            .store();
+        test::person(502)
+            .name(QStringLiteral("فرزند نمونه"))
+            .mobile(QStringLiteral("09120000002"))
+            .location(8)
+            .store();
         Db::exec(QStringLiteral("INSERT INTO Sup_Ins_hdr (id_sup_ins_hdr, num_sup_ins_hdr, code_type, sdate) "
                                 "VALUES (?, ?, ?, ?)"),
                  {91, 12, 3, QStringLiteral("1401/02/03")});
@@ -153,11 +160,16 @@ private slots:
     void aCallIsMatchedToThePersonWithThatNumber()
     {
         Transaction tx;
-        Db::exec(
-            QStringLiteral("INSERT INTO person (code_person, name_person, mobil, tel) VALUES (?, ?, ?, ?), "
-                           "(?, ?, ?, ?)"),
-            {601, QStringLiteral("پرویز"), QStringLiteral("09121111111"), QStringLiteral("021555"), 602,
-             QStringLiteral("زهرا"), QStringLiteral("09122222222"), QString()});
+        test::person(601)
+            .name(QStringLiteral("پرویز"))
+            .mobile(QStringLiteral("09121111111"))
+            .with("tel", QStringLiteral("021555"))
+            .store();
+        test::person(602)
+            .name(QStringLiteral("زهرا"))
+            .mobile(QStringLiteral("09122222222"))
+            .with("tel", QString())
+            .store();
         auto callFrom = [](const QString& number, const QVariant& person) {
             return Db::scalar(
                        QStringLiteral("INSERT INTO callerid (line, number, code_person) VALUES (1, ?, ?) "
@@ -402,9 +414,9 @@ private slots:
     void persianNamesSortInPersianOrder()
     {
         Transaction tx;
-        Db::exec(
-            QStringLiteral("INSERT INTO person (code_person, name_person) VALUES (?, ?), (?, ?), (?, ?)"),
-            {801, QStringLiteral("زهرا"), 802, QStringLiteral("پرویز"), 803, QStringLiteral("آرش")});
+        test::person(801).name(QStringLiteral("زهرا")).store();
+        test::person(802).name(QStringLiteral("پرویز")).store();
+        test::person(803).name(QStringLiteral("آرش")).store();
         const QString select =
             QStringLiteral("SELECT name_person FROM person WHERE code_person BETWEEN 801 AND 803 "
                            "ORDER BY name_person");

@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -81,8 +82,8 @@ private slots:
         test::TestDatabase::createFresh();
         m_app = m_dir.path() + QLatin1Char('/');
         // Persons whose names the viewer shows.
-        Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person) VALUES (7, 'زهرا احمدی'), "
-                                "(8, 'پرویز کاظمی')"));
+        test::person(7).name(QStringLiteral("زهرا احمدی")).store();
+        test::person(8).name(QStringLiteral("پرویز کاظمی")).store();
     }
 
     void init()

@@ -1,3 +1,4 @@
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "WidgetDriver.h"
@@ -55,7 +56,7 @@ int count(const QString& sql, const QVariantList& values = {})
 
 void addPerson(int code, const QString& name)
 {
-    Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person) VALUES (?, ?)"), {code, name});
+    test::person(code).name(name).store();
 }
 
 // The cell of a model column in a grid, clicked or typed into as a user would.

@@ -70,6 +70,9 @@ private slots:
             << "20" << QStringLiteral(" کلید : 2000000000  :  زهرا  :   انبار") << QStringList{};
         QTest::newRow("without workplace")
             << "21" << QStringLiteral(" کلید : 2100000000  :  پرویز  :   ") << QStringList{};
+        QTest::newRow("Persian digits")
+            << QStringLiteral("۲۰") << QStringLiteral(" کلید : 2000000000  :  زهرا  :   انبار")
+            << QStringList{};
         QTest::newRow("no such person")
             << "77" << QString() << QStringList{QStringLiteral("Record Count person <> 1  77")};
         QTest::newRow("not a number")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Rows.h"
+
 #include <Database.h>
 
 #include <QString>
@@ -25,10 +27,14 @@ inline constexpr int kTime = 37;           // kind 4
 inline void person(int code, const QString& name, const QString& lname, int location, const QString& sdate,
                    int active = 1, int relation = 0)
 {
-    Db::exec(
-        QStringLiteral("INSERT INTO person (code_person, name_person, lname, code_location, sdate, active, "
-                       "code_relation) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {code, name, lname, location, sdate, active, relation});
+    test::person(code)
+        .name(name)
+        .with("lname", lname)
+        .location(location)
+        .with("sdate", sdate)
+        .with("active", active)
+        .relation(relation)
+        .store();
 }
 
 inline void detail(int rpt, int id, int type, const QString& title, const QString& caption, int index, int ad,
@@ -48,8 +54,9 @@ inline void parameter(int id, const QString& title, int kind, const QString& op,
 
 inline void createDefinitions()
 {
-    Db::exec(QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES "
-                            "(1, 'مرکز'), (2, 'شعبه شرق'), (119, 'بازنشسته')"));
+    test::location(1, QStringLiteral("مرکز")).store();
+    test::location(2, QStringLiteral("شعبه شرق")).store();
+    test::location(119, QStringLiteral("بازنشسته")).store();
     person(101, QStringLiteral("زهرا کاظمی"), QStringLiteral("کاظمی"), 1, QStringLiteral("1402/01/10"));
     person(102, QStringLiteral("پرویز احمدی"), QStringLiteral("احمدی"), 2, QStringLiteral("1402/03/05"));
     person(103, QStringLiteral("Sean O'Brien"), QStringLiteral("O'Brien"), 1, QStringLiteral("1402/06/01"));

@@ -122,6 +122,24 @@ private slots:
                  QStringList({QStringLiteral("کد"), QStringLiteral("محل")}));
         QTest::keyClick(group, Qt::Key_Backspace);
         QVERIFY(group->text().isEmpty());
+        QVERIFY(child<QLineEdit>(m_window, "edtTopPRTID")->text().isEmpty());
+    }
+
+    // Enter in the group box picks the group too, then moves on to its reports.
+    void enterInGroupBoxPicksAndMovesToReports()
+    {
+        auto* group = child<QLineEdit>(m_window, "edtTopPRT");
+        QVERIFY(group->hasFocus());
+        const auto seen = onModal(this, QStringLiteral("TfrmQSearch"), [](QWidget* w) {
+            auto* grid = child<QTableView>(w, "DBG_QSearch");
+            typeText(grid, QStringLiteral("آزمون"));
+            QTRY_COMPARE(grid->model()->rowCount(), 1);
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        QTest::keyClick(group, Qt::Key_Return);
+        QVERIFY(*seen);
+        QCOMPARE(child<QLineEdit>(m_window, "edtTopPRTID")->text(), QString::number(kGroup));
+        QCOMPARE(m_window->focusWidget(), child<QTableView>(m_window, "dbgRPTS"));
     }
 
     void untouchedDateBoxIsRefused()

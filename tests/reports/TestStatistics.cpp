@@ -1,4 +1,5 @@
 #include "ReportTestSupport.h"
+#include "Rows.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "WidgetDriver.h"
@@ -25,10 +26,14 @@ namespace {
 void person(int code, int location, int relation, int support, const QVariant& fee,
             const QString& sdate = QStringLiteral("1402/05/01"))
 {
-    Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, code_location, code_relation, "
-                            "under_support_Code, Membership_Fee, sdate) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-             {code, QStringLiteral("شخص %1").arg(code), location < 0 ? QVariant() : QVariant(location),
-              relation, support, fee, sdate});
+    test::person(code)
+        .name(QStringLiteral("شخص %1").arg(code))
+        .with("code_location", location < 0 ? QVariant() : QVariant(location))
+        .relation(relation)
+        .with("under_support_Code", support)
+        .with("Membership_Fee", fee)
+        .with("sdate", sdate)
+        .store();
 }
 
 // "clmn1,...,clmn11" of a row, nulls as "-".
@@ -54,8 +59,9 @@ private slots:
     void initTestCase()
     {
         TestDatabase::createFresh();
-        Db::exec(QStringLiteral("INSERT INTO service_location (code_location, name_location) VALUES "
-                                "(1, 'دفتر مرکزی'), (2, 'بیمارستان مهر'), (119, 'کنار گذاشته')"));
+        test::location(1, QStringLiteral("دفتر مرکزی")).store();
+        test::location(2, QStringLiteral("بیمارستان مهر")).store();
+        test::location(119, QStringLiteral("کنار گذاشته")).store();
         person(201, 1, 0, 0, QStringLiteral("800000"));
         person(202, 1, 1, 0, QStringLiteral("1000000"));
         person(203, 1, 4, 0, QVariant());

@@ -7,6 +7,7 @@
 #include <Database.h>
 #include <PersonSearchSql.h>
 #include <SessionState.h>
+#include <WholeNumber.h>
 
 #include <QSqlQuery>
 
@@ -16,10 +17,10 @@ QString RecordAttendance(const QString& codePerson, const QString& date, const Q
 {
     if (showImage)
         *showImage = false;
-    bool ok = false;
-    const qint64 code = codePerson.trimmed().toLongLong(&ok);
-    if (!ok)
+    const std::optional<qint64> typed = parseWholeNumber(codePerson);
+    if (!typed)
         return kAttendanceNotOk;
+    const qint64 code = *typed;
 
     {
         Transaction tx;

@@ -4,6 +4,7 @@
 #include <Clock.h>
 #include <Database.h>
 #include <SessionState.h>
+#include <WholeNumber.h>
 
 #include <QSqlQuery>
 
@@ -13,11 +14,7 @@ namespace {
 
 std::optional<qint64> wholeNumber(const QString& text)
 {
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return n;
+    return parseWholeNumber(text);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <PersianDate.h>
 #include <PersianInput.h>
 #include <Prompt.h>
+#include <WholeNumber.h>
 
 #include <QSqlQuery>
 #include <optional>
@@ -31,11 +32,7 @@ Result done(const QString& message, int rows)
 // The code a picker left in its hidden box; nothing when none was picked.
 std::optional<qint64> pickedCode(const QString& text)
 {
-    bool ok = false;
-    const qint64 code = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return code;
+    return parseWholeNumber(text);
 }
 
 bool isBlank(const QString& text)

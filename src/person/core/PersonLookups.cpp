@@ -3,6 +3,7 @@
 #include <ActivityLog.h>
 #include <Database.h>
 #include <Prompt.h>
+#include <WholeNumber.h>
 
 #include <QSqlQuery>
 
@@ -31,9 +32,9 @@ QString DescribePersonByNationalId(const QString& nationalId)
 
 QString DescribePersonByCode(const QString& code)
 {
-    bool ok = false;
-    const qint64 number = code.trimmed().toLongLong(&ok);
-    if (ok) {
+    const std::optional<qint64> typed = parseWholeNumber(code);
+    if (typed) {
+        const qint64 number = *typed;
         QSqlQuery q =
             Db::exec(QStringLiteral(
                          "SELECT code_person, name_person, national_id, code_location,"

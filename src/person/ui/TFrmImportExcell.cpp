@@ -2,6 +2,7 @@
 
 #include <DbError.h>
 #include <FileDialogs.h>
+#include <NamedWidget.h>
 #include <Prompt.h>
 
 #include <QCoreApplication>
@@ -31,13 +32,6 @@ const QString kCancelled =
     QStringLiteral("The transfer was cancelled; the rows stored before the cancel stay stored.");
 const QString kListCancelled = QStringLiteral("The list was cancelled; nothing of it is stored.");
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 QLabel* makeHeading(QWidget* parent, const char* name, const QString& text, QWidget* buddy)
 {
     auto* label = new QLabel(text, parent);
@@ -49,13 +43,6 @@ QLabel* makeHeading(QWidget* parent, const char* name, const QString& text, QWid
     return label;
 }
 
-QListWidget* makeList(QWidget* parent, const char* name)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    return list;
-}
-
 } // namespace
 
 TFrmImportExcell::TFrmImportExcell(std::function<void(QWidget*)> openPackageDeactivation, QWidget* parent)
@@ -65,7 +52,7 @@ TFrmImportExcell::TFrmImportExcell(std::function<void(QWidget*)> openPackageDeac
     setWindowTitle(kCaption);
     setLayoutDirection(Qt::RightToLeft);
 
-    m_read = makeButton(this, "btnreadExl", QStringLiteral("خواندن فایل اکسل"));
+    m_read = named<QPushButton>(QStringLiteral("btnreadExl"), QStringLiteral("خواندن فایل اکسل"), this);
     m_read->setToolTip(QStringLiteral("فایل انتخابی  بایستی مطابق فرمت استاندارد باشد"));
     m_help = new QLabel(QStringLiteral("راهنمای ترتیب ستونهای فایل "), this);
     m_help->setObjectName(QStringLiteral("Label2"));
@@ -73,21 +60,23 @@ TFrmImportExcell::TFrmImportExcell(std::function<void(QWidget*)> openPackageDeac
     m_help->setStyleSheet(QStringLiteral("color: #1a4d99; text-decoration: underline;"));
     m_help->installEventFilter(this);
 
-    m_sheets = makeList(this, "List_ExcelTable");
-    m_fields = makeList(this, "List_ExcelField");
-    m_duplicates = makeList(this, "lstNaNODuplicate");
+    m_sheets = named<QListWidget>(QStringLiteral("List_ExcelTable"), this);
+    m_fields = named<QListWidget>(QStringLiteral("List_ExcelField"), this);
+    m_duplicates = named<QListWidget>(QStringLiteral("lstNaNODuplicate"), this);
     m_duplicates->setWordWrap(true);
 
-    m_send = makeButton(this, "btnSendToDB", QStringLiteral("انتقال از اکسل به بانک اطلاعاتی"));
-    m_sendToo = makeButton(this, "BitBtn1", QStringLiteral("کدهای ملی  تکراری"));
-    m_active = makeButton(this, "btnActive", QStringLiteral(" فعال نمودن دسته جمعی"));
-    m_deactive = makeButton(this, "btnDeactive", QStringLiteral(" غیر فعال نمودن دسته جمعی"));
+    m_send = named<QPushButton>(QStringLiteral("btnSendToDB"),
+                                QStringLiteral("انتقال از اکسل به بانک اطلاعاتی"), this);
+    m_sendToo = named<QPushButton>(QStringLiteral("BitBtn1"), QStringLiteral("کدهای ملی  تکراری"), this);
+    m_active = named<QPushButton>(QStringLiteral("btnActive"), QStringLiteral(" فعال نمودن دسته جمعی"), this);
+    m_deactive =
+        named<QPushButton>(QStringLiteral("btnDeactive"), QStringLiteral(" غیر فعال نمودن دسته جمعی"), this);
 
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("PB_Transfer"));
     m_progressText = new QLabel(this);
     m_progressText->setObjectName(QStringLiteral("L_Transfer"));
-    m_cancel = makeButton(this, "BB_CancelTransfer", QStringLiteral("انصراف"));
+    m_cancel = named<QPushButton>(QStringLiteral("BB_CancelTransfer"), QStringLiteral("انصراف"), this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_read);

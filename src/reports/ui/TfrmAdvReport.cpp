@@ -4,7 +4,9 @@
 #include "TfrmPrintParam.h"
 
 #include <Database.h>
+#include <NamedWidget.h>
 #include <Prompt.h>
+#include <QuickPickKeys.h>
 #include <ReadOnlyQuery.h>
 #include <ReportStatistics.h>
 #include <ReportTemplate.h>
@@ -66,20 +68,6 @@ const QColor kLookupColour(133, 182, 235);
 const QString kAllId = QStringLiteral("ALL");
 const QString kAllName = QStringLiteral("همه موارد");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QListWidget* list(QWidget* parent, const char* name)
-{
-    auto* l = new QListWidget(parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 QWidget* titled(const QString& title, QWidget* content, QWidget* extra = nullptr)
 {
     auto* box = new QGroupBox(title);
@@ -129,7 +117,13 @@ void TfrmAdvReport::buildWindow()
     m_group->setReadOnly(true);
     m_group->setToolTip(QStringLiteral("انتخاب گروه گزارش کلیدPgDwn"));
     m_group->setPlaceholderText(m_group->toolTip());
-    m_group->installEventFilter(this);
+    m_groupKeys = new QuickPickKeys(
+        m_group, [this] { pickGroup(); },
+        [this] {
+            m_group->clear();
+            m_groupId->clear();
+        });
+    connect(m_groupKeys, &QuickPickKeys::enterPressed, this, guarded([this] { m_reportGrid->setFocus(); }));
     m_groupId = new QLineEdit(this);
     m_groupId->setObjectName(QStringLiteral("edtTopPRTID"));
     m_groupId->hide();
@@ -183,7 +177,7 @@ QWidget* TfrmAdvReport::buildDefinitionPanel()
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
 
-    m_fields = list(panel, "chlstFieldFName");
+    m_fields = named<QListWidget>(QStringLiteral("chlstFieldFName"), panel);
     m_all = new QCheckBox(QStringLiteral("انتخاب همه"), panel);
     m_all->setObjectName(QStringLiteral("chbAll"));
     connect(m_all, &QCheckBox::toggled, this, guarded([this](bool on) {
@@ -192,11 +186,13 @@ QWidget* TfrmAdvReport::buildDefinitionPanel()
             }));
     grid->addWidget(titled(QStringLiteral("ستوهای قابل نمایش"), m_fields, m_all), 0, 0, 2, 1);
 
-    m_offered = list(panel, "lstFCnt");
-    m_selected = list(panel, "lstSelectCnt");
-    auto* select = button(panel, "btnSelect", QStringLiteral("انتخاب شرط"));
-    auto* deselect = button(panel, "btnDeSelect", QStringLiteral("عدم انتخاب شرط"));
-    auto* deselectAll = button(panel, "BitBtn5", QStringLiteral("عدم انتخاب تمام شرایط"));
+    m_offered = named<QListWidget>(QStringLiteral("lstFCnt"), panel);
+    m_selected = named<QListWidget>(QStringLiteral("lstSelectCnt"), panel);
+    auto* select = named<QPushButton>(QStringLiteral("btnSelect"), QStringLiteral("انتخاب شرط"), panel);
+    auto* deselect =
+        named<QPushButton>(QStringLiteral("btnDeSelect"), QStringLiteral("عدم انتخاب شرط"), panel);
+    auto* deselectAll =
+        named<QPushButton>(QStringLiteral("BitBtn5"), QStringLiteral("عدم انتخاب تمام شرایط"), panel);
     connect(select, &QPushButton::clicked, this,
             guarded([this] { chooseCondition(m_offered->currentRow()); }));
     connect(m_offered, &QListWidget::itemDoubleClicked, this,
@@ -220,9 +216,10 @@ QWidget* TfrmAdvReport::buildDefinitionPanel()
     grid->addWidget(conditions, 0, 1);
     grid->addWidget(buildConditionPanel(), 1, 1);
 
-    m_sort = list(panel, "LstFSort");
-    auto* up = button(panel, "btnUP", QStringLiteral("اولویت بالای مرتب سازی"));
-    auto* down = button(panel, "btnDown", QStringLiteral("اولویت پایین مرتب سازی"));
+    m_sort = named<QListWidget>(QStringLiteral("LstFSort"), panel);
+    auto* up = named<QPushButton>(QStringLiteral("btnUP"), QStringLiteral("اولویت بالای مرتب سازی"), panel);
+    auto* down =
+        named<QPushButton>(QStringLiteral("btnDown"), QStringLiteral("اولویت پایین مرتب سازی"), panel);
     connect(up, &QPushButton::clicked, this, guarded([this] { moveSortKey(-1); }));
     connect(down, &QPushButton::clicked, this, guarded([this] { moveSortKey(1); }));
     auto* sortButtons = new QWidget(panel);
@@ -231,14 +228,14 @@ QWidget* TfrmAdvReport::buildDefinitionPanel()
     sb->addWidget(down);
     grid->addWidget(titled(QStringLiteral("مرتب سازی"), m_sort, sortButtons), 2, 0);
 
-    m_titles = list(panel, "lstTitle");
+    m_titles = named<QListWidget>(QStringLiteral("lstTitle"), panel);
     m_memo = new QPlainTextEdit(panel);
     m_memo->setObjectName(QStringLiteral("mem_title1"));
     m_memo->setMaximumHeight(60);
     grid->addWidget(titled(QStringLiteral("عنوان گزارش تولید شده"), m_titles, m_memo), 2, 1);
 
-    auto* excel = button(panel, "BB_Excel", QStringLiteral("ارسال به اکسل"));
-    auto* print = button(panel, "BB_Print", QStringLiteral("چاپ گزارش "));
+    auto* excel = named<QPushButton>(QStringLiteral("BB_Excel"), QStringLiteral("ارسال به اکسل"), panel);
+    auto* print = named<QPushButton>(QStringLiteral("BB_Print"), QStringLiteral("چاپ گزارش "), panel);
     connect(excel, &QPushButton::clicked, this, guarded([this] { ExportToExcel(); }));
     connect(print, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::PrintReport));
     auto* outputs = new QHBoxLayout;
@@ -280,11 +277,11 @@ QWidget* TfrmAdvReport::buildConditionPanel()
 
     m_listPanel = new QFrame(m_panel);
     m_listPanel->setObjectName(QStringLiteral("pnlLst"));
-    m_listNames = list(m_listPanel, "lstCntName");
-    m_listIds = list(m_listPanel, "lstCntID");
+    m_listNames = named<QListWidget>(QStringLiteral("lstCntName"), m_listPanel);
+    m_listIds = named<QListWidget>(QStringLiteral("lstCntID"), m_listPanel);
     m_listIds->hide();
-    m_search = button(m_listPanel, "btnSearch", QStringLiteral("جستجو"));
-    auto* del = button(m_listPanel, "btnDel", QStringLiteral("حذف"));
+    m_search = named<QPushButton>(QStringLiteral("btnSearch"), QStringLiteral("جستجو"), m_listPanel);
+    auto* del = named<QPushButton>(QStringLiteral("btnDel"), QStringLiteral("حذف"), m_listPanel);
     m_allItems = new QCheckBox(QStringLiteral("همه"), m_listPanel);
     m_allItems->setObjectName(QStringLiteral("chbAllItem"));
     connect(m_search, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::searchListItem));
@@ -313,7 +310,7 @@ QWidget* TfrmAdvReport::buildConditionPanel()
     ll->addWidget(m_listNames, 1);
     ll->addLayout(lb);
 
-    auto* add = button(m_panel, "btnAdd", QStringLiteral("اضافه"));
+    auto* add = named<QPushButton>(QStringLiteral("btnAdd"), QStringLiteral("اضافه"), m_panel);
     connect(add, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::addCondition));
 
     auto* inputs = new QHBoxLayout;
@@ -343,9 +340,12 @@ QWidget* TfrmAdvReport::buildStatisticsPage()
         e->setLayoutDirection(Qt::LeftToRight);
         e->setMaximumWidth(140);
     }
-    auto* prepare = button(page, "BB_PrepareAmar", QStringLiteral(" آماده سازی گزارش آماری"));
-    auto* exportAmar = button(page, "BB_ExportAmar", QStringLiteral("  تهیه گزارش آماری"));
-    auto* printAmar = button(page, "BB_PrintAmar", QStringLiteral("  چاپ گزارش آماری"));
+    auto* prepare =
+        named<QPushButton>(QStringLiteral("BB_PrepareAmar"), QStringLiteral(" آماده سازی گزارش آماری"), page);
+    auto* exportAmar =
+        named<QPushButton>(QStringLiteral("BB_ExportAmar"), QStringLiteral("  تهیه گزارش آماری"), page);
+    auto* printAmar =
+        named<QPushButton>(QStringLiteral("BB_PrintAmar"), QStringLiteral("  چاپ گزارش آماری"), page);
     connect(prepare, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::PrepareStatistics));
     connect(exportAmar, &QPushButton::clicked, this, guarded([this] { ExportStatistics(); }));
     connect(printAmar, &QPushButton::clicked, this, guarded(this, &TfrmAdvReport::PrintStatistics));
@@ -405,19 +405,6 @@ bool TfrmAdvReport::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (watched == m_group) {
-        if (key == Qt::Key_PageDown || enter) {
-            pickGroup();
-            if (enter)
-                m_reportGrid->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Backspace) {
-            m_group->clear();
-            m_groupId->clear();
-            return true;
-        }
-    }
     if (watched == m_cntName && key == Qt::Key_PageDown && m_lookupMode) {
         pickLookupValue();
         return true;

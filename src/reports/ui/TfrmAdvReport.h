@@ -18,6 +18,7 @@ class QTableView;
 
 namespace zz {
 
+class QuickPickKeys;
 class ReportListModel;
 
 // The dynamic report builder: a report group and a report chosen from the
@@ -115,6 +116,7 @@ private:
 
     QLineEdit* m_group = nullptr;
     QLineEdit* m_groupId = nullptr;
+    QuickPickKeys* m_groupKeys = nullptr; // the report group box's keys
     QTabWidget* m_pages = nullptr;
     QTableView* m_reportGrid = nullptr;
     QTableView* m_resultGrid = nullptr;
