@@ -141,8 +141,8 @@ private slots:
                             {4},
                             {QStringLiteral("code")}});
         QCOMPARE(model.rowCount(), 3);
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 model.setStatement({QStringLiteral("SELECT nothing FROM paged_rows"), {}}));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, model.setStatement({QStringLiteral("SELECT nothing FROM paged_rows"), {}, {}, false}));
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.statement().params, QVariantList{4});
         model.refresh();
