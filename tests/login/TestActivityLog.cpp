@@ -10,6 +10,7 @@
 #include <Shell.h>
 #include <TableEventSearch.h>
 #include <Tlog_users_table_event_F.h>
+#include <WidgetDriver.h>
 
 #include <QButtonGroup>
 #include <QDir>
@@ -477,6 +478,15 @@ private slots:
     }
 
     // ---- the viewer ----------------------------------------------------------------------
+
+    // The search button shows its whole caption beside the icon.
+    void searchButtonShowsItsWholeCaption()
+    {
+        Tlog_users_table_event_F w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(test::clippedIconButtons(&w), QStringList());
+    }
 
     void viewerOpensOnTheLatestRows()
     {

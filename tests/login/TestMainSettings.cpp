@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <WidgetDriver.h>
 
 using namespace zz;
 
@@ -432,6 +433,23 @@ private slots:
     }
 
     // ---- the window -------------------------------------------------------------------
+
+    // Every page's buttons show their whole caption beside the icon.
+    void buttonsShowTheirWholeCaption()
+    {
+        MainSettings s;
+        s.openSettings();
+        s.loadUserActions(1, 1);
+        TMain_Setting_F w(s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* pages = w.findChild<QTabWidget*>();
+        QVERIFY(pages);
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QCOMPARE(test::clippedIconButtons(&w), QStringList());
+        }
+    }
 
     void windowShowsTheSettingsPageFirst()
     {

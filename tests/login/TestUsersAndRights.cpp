@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -396,6 +397,35 @@ private slots:
         QCOMPARE(click("DBN_Users_Prior"), 1);
         QCOMPARE(click("DBN_Users_Next"), 2);
         QCOMPARE(child<QTableView>(&w, QStringLiteral("DBG_Users"))->currentIndex().row(), 1);
+    }
+
+    // In right-to-left the first/prior arrows point right, next/last left.
+    void navigatorArrowsPointTheReadingWay()
+    {
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        TUsers_F w;
+        w.show();
+        const struct
+        {
+            const char* name;
+            QStyle::StandardPixmap arrow;
+        } steps[] = {{"DBN_Users_First", QStyle::SP_MediaSkipForward},
+                     {"DBN_Users_Prior", QStyle::SP_MediaSeekForward},
+                     {"DBN_Users_Next", QStyle::SP_MediaSeekBackward},
+                     {"DBN_Users_Last", QStyle::SP_MediaSkipBackward}};
+        for (const auto& step : steps)
+            QVERIFY2(test::samePicture(child<QToolButton>(&w, QLatin1String(step.name))->icon(),
+                                       test::arrowIcon(&w, step.arrow)),
+                     step.name);
+    }
+
+    // The record buttons show their whole caption beside the icon.
+    void recordButtonsShowTheirWholeCaption()
+    {
+        TUsers_F w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(test::clippedIconButtons(&w), QStringList());
     }
 
     void searchEditClearsItself()

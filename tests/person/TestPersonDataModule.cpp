@@ -237,7 +237,7 @@ private slots:
         QVERIFY(!dm.ValidatePerson());
         QCOMPARE(Prompt::shown(), QStringList{TPerson_FDM::duplicateNationalIdText(50)});
         QCOMPARE(Prompt::lastShown(),
-                 QStringLiteral("کد ملی وارد شده  برای کد50قبلا  ثبت گردیده است و تکراری  می باشد"));
+                 QStringLiteral("کد ملی وارد شده  برای کد 50 قبلا  ثبت گردیده است و تکراری  می باشد"));
         QCOMPARE(dm.focusField(), TPerson_FDM::Focus::NationalId);
         QVERIFY(dm.text(QStringLiteral("national_id")).isEmpty());
         dm.CancelEdit();

@@ -716,6 +716,7 @@ private slots:
 
         FileDialogs::queueAnswers({path});
         child<QPushButton>(&window, QStringLiteral("btnreadExl"))->click();
+        QCOMPARE(FileDialogs::askedCaptions(), QStringList{QStringLiteral("انتخاب فایل اکسل")});
         QStringList names;
         for (int i = 0; i < sheets->count(); ++i)
             names << sheets->item(i)->text();

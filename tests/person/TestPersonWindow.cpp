@@ -38,6 +38,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -993,6 +994,32 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DBLCB_Name_company"));
     }
 
+    // The navigator's arrows point the way the rows run: in the right-to-left
+    // window "first" sits on the right and points right.
+    void navigatorArrowsFollowReadingDirection()
+    {
+        TPerson_F w;
+        w.show();
+        child<QTabWidget>(w, "PC_person")->setCurrentWidget(child<QWidget>(w, "TS_Detail"));
+        QVERIFY(w.isRightToLeft());
+        const struct
+        {
+            const char* name;
+            QStyle::StandardPixmap arrow;
+        } steps[] = {{"DBN_First", QStyle::SP_MediaSkipForward},
+                     {"DBN_Prior", QStyle::SP_MediaSeekForward},
+                     {"DBN_Next", QStyle::SP_MediaSeekBackward},
+                     {"DBN_Last", QStyle::SP_MediaSkipBackward}};
+        for (const auto& step : steps)
+            QVERIFY2(
+                test::samePicture(child<QToolButton>(w, step.name)->icon(), test::arrowIcon(&w, step.arrow)),
+                step.name);
+        QVERIFY(!test::samePicture(test::arrowIcon(&w, QStyle::SP_MediaSkipForward),
+                                   test::arrowIcon(&w, QStyle::SP_MediaSkipBackward)));
+        auto x = [&w](const char* name) { return child<QToolButton>(w, name)->mapTo(&w, QPoint()).x(); };
+        QVERIFY(x("DBN_First") > x("DBN_Last"));
+    }
+
     void navigatorAuditBoxesAndGroup()
     {
         Db::exec(QStringLiteral("INSERT INTO person (code_person, name_person, national_id) VALUES "
@@ -1073,6 +1100,8 @@ private slots:
         QCOMPARE(
             Db::scalar(QStringLiteral("SELECT count(*) FROM person_image WHERE code_person = 100")).toInt(),
             1);
+        QCOMPARE(FileDialogs::askedCaptions(),
+                 QStringList(2, QStringLiteral("انتخاب عکس شخص"))); // the dialog's title reads Persian
         FileDialogs::stopScript();
     }
 

@@ -1,7 +1,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -70,6 +76,36 @@ inline void typeText(QWidget* w, const QString& text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Whether two icons draw the same picture (a style hands out a new QIcon on
+// every call, so comparing the objects says nothing).
+inline bool samePicture(const QIcon& a, const QIcon& b)
+{
+    return !a.isNull() && a.pixmap(16, 16).toImage() == b.pixmap(16, 16).toImage();
+}
+
+// A style's arrow as drawn left to right, whatever the reading direction.
+inline QIcon arrowIcon(QWidget* w, QStyle::StandardPixmap arrow)
+{
+    QStyleOption asDrawn;
+    asDrawn.direction = Qt::LeftToRight;
+    return w->style()->standardIcon(arrow, &asDrawn, w);
+}
+
+// The push buttons of a shown window that carry an icon and a text whose
+// text is cut: the text and the icon do not fit inside the button.
+inline QStringList clippedIconButtons(QWidget* window)
+{
+    QStringList clipped;
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (!b->isVisible() || b->icon().isNull() || b->text().trimmed().isEmpty())
+            continue;
+        const int needed = b->fontMetrics().horizontalAdvance(b->text()) + b->iconSize().width();
+        if (needed > b->width())
+            clipped << QStringLiteral("%1 (%2 > %3)").arg(b->objectName()).arg(needed).arg(b->width());
+    }
+    return clipped;
 }
 
 } // namespace zz::test

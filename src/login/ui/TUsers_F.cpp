@@ -4,6 +4,7 @@
 
 #include <Database.h>
 #include <LoginService.h>
+#include <NavigatorIcons.h>
 #include <Prompt.h>
 #include <Rights.h>
 #include <RightsGrid.h>
@@ -159,29 +160,26 @@ TUsers_F::TUsers_F(QWidget* parent) : QDialog(parent)
     auto* navLayout = new QHBoxLayout(m_navigator);
     navLayout->setContentsMargins(0, 0, 0, 0);
     navLayout->setSpacing(2);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const struct
     {
         const char* name;
-        QStyle::StandardPixmap icon;
-        QStyle::StandardPixmap rtlIcon;
+        NavigatorStep icon;
         QString hint;
         std::function<int(int, int)> target; // (current, count) -> row
     } moves[] = {
-        {"DBN_Users_First", QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSkipForward,
-         QStringLiteral("First"), [](int, int) { return 0; }},
-        {"DBN_Users_Prior", QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
-         QStringLiteral("Prior"), [](int current, int) { return qMax(0, current - 1); }},
-        {"DBN_Users_Next", QStyle::SP_MediaSeekForward, QStyle::SP_MediaSeekBackward, QStringLiteral("Next"),
+        {"DBN_Users_First", NavigatorStep::First, QStringLiteral("First"), [](int, int) { return 0; }},
+        {"DBN_Users_Prior", NavigatorStep::Prior, QStringLiteral("Prior"),
+         [](int current, int) { return qMax(0, current - 1); }},
+        {"DBN_Users_Next", NavigatorStep::Next, QStringLiteral("Next"),
          [](int current, int count) { return qMin(count - 1, current + 1); }},
-        {"DBN_Users_Last", QStyle::SP_MediaSkipForward, QStyle::SP_MediaSkipBackward, QStringLiteral("Last"),
+        {"DBN_Users_Last", NavigatorStep::Last, QStringLiteral("Last"),
          [](int, int count) { return count - 1; }},
     };
     for (const auto& move : moves) {
         auto* b = new QToolButton(m_navigator);
         b->setObjectName(QLatin1String(move.name));
         b->setToolTip(move.hint);
-        b->setIcon(style()->standardIcon(rtl ? move.rtlIcon : move.icon));
+        b->setIcon(navigatorIcon(b, move.icon));
         b->setAutoRaise(true);
         b->setIconSize(QSize(18, 18));
         navLayout->addWidget(b);

@@ -202,8 +202,9 @@ QString TPerson_FDM::promptText(const QString& column)
 
 QString TPerson_FDM::duplicateNationalIdText(qint64 otherCode)
 {
-    return QStringLiteral("کد ملی وارد شده  برای کد") + QString::number(otherCode) +
-           QStringLiteral("قبلا  ثبت گردیده است و تکراری  می باشد");
+    // The pieces keep their own wording; a single blank parts each from the number.
+    return QStringLiteral("کد ملی وارد شده  برای کد") + QLatin1Char(' ') + QString::number(otherCode) +
+           QLatin1Char(' ') + QStringLiteral("قبلا  ثبت گردیده است و تکراری  می باشد");
 }
 
 TPerson_FDM::TPerson_FDM(QObject* parent) : QObject(parent)

@@ -13,6 +13,7 @@
 #include <HouseholdChanges.h>
 #include <HouseholdWindows.h>
 #include <Mastdata.h>
+#include <NavigatorIcons.h>
 #include <PersonGroups.h>
 #include <PersonHousehold.h>
 #include <PersonImage.h>
@@ -264,12 +265,12 @@ void TPerson_F::buildDetailPage(QWidget* page, QHBoxLayout* buttons)
     steps->setSpacing(1);
     const std::pair<const char*, int> moves[] = {
         {"DBN_First", kFirstRow}, {"DBN_Prior", -1}, {"DBN_Next", 1}, {"DBN_Last", kLastRow}};
-    const QStyle::StandardPixmap icons[] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
-                                            QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    const NavigatorStep icons[] = {NavigatorStep::First, NavigatorStep::Prior, NavigatorStep::Next,
+                                   NavigatorStep::Last};
     for (int k = 0; k < 4; ++k) {
         auto* step = new QToolButton(navigator);
         step->setObjectName(QLatin1String(moves[k].first));
-        step->setIcon(style()->standardIcon(icons[k]));
+        step->setIcon(navigatorIcon(step, icons[k]));
         step->setFocusPolicy(Qt::NoFocus);
         const int move = moves[k].second;
         connect(step, &QToolButton::clicked, this, guarded([this, move] { moveCurrentRow(move); }));

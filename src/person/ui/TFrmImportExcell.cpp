@@ -149,7 +149,7 @@ void TFrmImportExcell::btnreadExlClick()
 {
     m_duplicates->clear();
     const QString path = FileDialogs::openFile(
-        this, QStringLiteral("Open"),
+        this, QStringLiteral("انتخاب فایل اکسل"),
         QStringLiteral("Excel Workbook (*.xlsx);;Excel 97-2003 Workbook (*.xls);;All files (*)"));
     if (path.isEmpty())
         return;

@@ -344,7 +344,7 @@ void TPerson_F::ChoosePicture()
     const qint64 code = m_dm->value(QStringLiteral("code_person")).toLongLong();
     if (code == 0)
         return;
-    const QString file = FileDialogs::openFile(this, QStringLiteral("Person Image"),
+    const QString file = FileDialogs::openFile(this, QStringLiteral("انتخاب عکس شخص"),
                                                QStringLiteral("JPEG Image (*.jpg *.jpeg)"));
     if (!file.isEmpty())
         StorePersonImage(code, file);
