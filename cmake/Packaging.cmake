@@ -12,6 +12,8 @@ install(DIRECTORY templates DESTINATION "${ZZ_SHARE_INSTALL_DIR}"
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(DIRECTORY share/config share/wallpaper DESTINATION "${ZZ_SHARE_INSTALL_DIR}/share"
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The shared-server set-up script, for the administrator of a network of workstations.
+install(PROGRAMS scripts/lan-server.sh DESTINATION "${ZZ_SHARE_INSTALL_DIR}")
 install(FILES packaging/zuzuduzar.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES packaging/zuzuduzar.svg DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES packaging/copyright README.md DESTINATION "${ZZ_DOC_INSTALL_DIR}")

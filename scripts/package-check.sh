@@ -2,8 +2,9 @@
 # Checks the Debian package as an office meets it: bootstraps a fresh Debian 12
 # into a scratch folder, installs the package with apt (which pulls in every
 # dependency from the Debian mirror), then, as a normal user on a virtual
-# display with a window manager, starts the program from its desktop entry
-# until the login window is shown, and saves a screenshot of it. Needs root;
+# display with a window manager, starts the program from its desktop entry,
+# logs in with the default account on the new local database, and saves
+# screenshots of the login and main windows. Needs root;
 # takes about 10 minutes, so it is not part of CI.
 #
 #   sudo bash scripts/package-check.sh [--keep] [--scratch DIR] [--shot FILE] [DEB]
@@ -36,6 +37,7 @@ if [ -z "$deb" ] || [ ! -f "$deb" ]; then
 fi
 mirror=${ZZ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 login_title="Enter User Name & Password"
+main_title=" Sql : "
 user=clerk
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -66,12 +68,26 @@ run_pid=$!
 found=0
 if wait_for_window_inside "$login_title" "$run_pid"; then found=1; fi
 run_s=$((SECONDS - t))
+logged_in=0
 if ((found)); then
   sleep 2
-  in_root "DISPLAY=$display XAUTHORITY=$xauth import -window root /tmp/package-check.png"
+  x="DISPLAY=$display XAUTHORITY=$xauth"
+  in_root "$x import -window root /tmp/package-check.png"
   cp "$root/tmp/package-check.png" "$shot"
   owner=$(in_root "ps -o user= -C zuzuduzar | head -1")
-  server=$(in_root "ls -d /home/$user/.local/share/zuzuduzar/pgsql/*/PG_VERSION /home/$user/.local/share/zuzuduzar/pgsql/PG_VERSION 2>/dev/null | head -1")
+  # Log in with the default account: the local server and the database are
+  # made on the way to the main window.
+  in_root "$x xdotool search --name '$login_title' windowactivate --sync type --delay 80 a" || true
+  in_root "$x xdotool key Tab type --delay 80 a" || true
+  in_root "$x xdotool key Return" || true
+  if wait_for_window_inside "$main_title" "$run_pid"; then
+    logged_in=1
+    sleep 3
+    in_root "$x import -window root /tmp/package-check-main.png"
+    cp "$root/tmp/package-check-main.png" "${shot%.png}-main.png"
+  fi
+  server=$(in_root "ls /home/$user/.local/share/zuzuduzar/pgsql/PG_VERSION 2>/dev/null || true")
+  server_owner=$(in_root "stat -c %U /home/$user/.local/share/zuzuduzar/pgsql 2>/dev/null || true")
 fi
 kill "$run_pid" 2>/dev/null || true
 
@@ -86,10 +102,12 @@ if ((!found)); then
   exit 1
 fi
 echo "  the program runs as: ${owner:-?}"
-echo "  its local database server: ${server:-not found under /home/$user/.local/share/zuzuduzar/pgsql}"
-echo "  screenshot: $shot"
-if [ "$owner" != "$user" ] || [ -z "$server" ]; then
+if ((logged_in)); then echo "  logged in as a/a: the main window is shown"; else echo "  the main window did not appear after logging in"; fi
+echo "  its local database server: ${server:-not found under /home/$user/.local/share/zuzuduzar/pgsql} (owner ${server_owner:-?})"
+echo "  screenshots: $shot ${shot%.png}-main.png"
+if [ "$owner" != "$user" ] || ((!logged_in)) || [ -z "$server" ] || [ "$server_owner" != "$user" ]; then
   echo "FAILED: the program did not run as $user on a local server in the user's data folder"
+  tail -20 "$scratch/run.log"
   exit 1
 fi
-echo "PASSED: installed with apt on a fresh Debian 12, started from the desktop entry as '$user', login window shown"
+echo "PASSED: installed with apt on a fresh Debian 12, started from the desktop entry as '$user', logged in on a new local database"

@@ -23,6 +23,7 @@ const KeyInfo& info(AppSettings::Key key)
         {"Login/DefaultPassword", QStringLiteral("a")},
         {"Reports/StatementTimeoutSeconds", 300},
         {"Database/ApplicationRole", QStringLiteral("zuzuduzar_app")},
+        {"Reports/StandbyServer", QString()},
     };
     Q_ASSERT(key >= 0 && key < AppSettings::KeyCount);
     return keys[key];

@@ -27,6 +27,11 @@ public:
         // operating-system user creates it and logs in as it by peer
         // authentication. It owns the schema but is not a superuser.
         ApplicationRole,
+        // A read-only standby (streaming replica) of the database server that
+        // reports and the report builder read from, so that heavy reports do
+        // not slow the clerks: "host", "host:port" or "socket folder:port".
+        // Empty: reports read from the server the program is connected to.
+        ReportServer,
 
         KeyCount // not a key
     };

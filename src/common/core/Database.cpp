@@ -66,7 +66,16 @@ void openShared(const DbTarget& target)
 
 void closeShared()
 {
+    closeNamed(QLatin1String(kReportConnection));
     closeNamed(QLatin1String(kSharedConnection));
+}
+
+QSqlDatabase reports()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(kReportConnection), false);
+    if (db.isValid() && db.isOpen())
+        return db;
+    return adoc();
 }
 
 QSqlDatabase openNamed(const QString& connectionName, const DbTarget& target)

@@ -35,6 +35,11 @@ bool isOpen();
 void openShared(const DbTarget& target);
 void closeShared();
 
+// The connection reports read through: the read-only standby server when one
+// is open (OpenReportServer), else the shared connection.
+inline constexpr const char* kReportConnection = "REPORTS";
+QSqlDatabase reports();
+
 // A further named connection (a second workstation in tests, a worker thread).
 QSqlDatabase openNamed(const QString& connectionName, const DbTarget& target);
 void closeNamed(const QString& connectionName);

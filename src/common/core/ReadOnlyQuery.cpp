@@ -13,11 +13,12 @@ QSqlQuery RunReadOnly(const QString& sql, const QVariantList& values)
 
 QSqlQuery RunReadOnly(const QString& sql, const QVariantList& values, int timeoutMs)
 {
-    Transaction tx;
-    Db::exec(QStringLiteral("SET TRANSACTION READ ONLY"));
-    Db::exec(QStringLiteral("SELECT set_config('statement_timeout', ?, true)"),
+    const QSqlDatabase db = Db::reports();
+    Transaction tx(db);
+    Db::exec(db, QStringLiteral("SET TRANSACTION READ ONLY"));
+    Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"),
              {QString::number(qMax(0, timeoutMs))});
-    QSqlQuery query = Db::exec(sql, values);
+    QSqlQuery query = Db::exec(db, sql, values);
     tx.commit();
     return query;
 }

@@ -12,7 +12,8 @@ namespace zz {
 // with a statement timeout (AppSettings::ReportStatementTimeout), so it can
 // neither change data nor hold the server for ever. The rows stay readable
 // after the transaction ends. Throws DbError (a write gives SQLSTATE 25006,
-// the timeout 57014).
+// the timeout 57014). It reads from the report server (Db::reports()) when
+// one is open.
 QSqlQuery RunReadOnly(const QString& sql, const QVariantList& values = {});
 
 // The same with a given timeout in milliseconds (0: none).

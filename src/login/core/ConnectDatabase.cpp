@@ -1,6 +1,7 @@
 #include "ConnectDatabase.h"
 
 #include <AppPaths.h>
+#include <AppSettings.h>
 #include <EmbeddedServer.h>
 #include <Migrations.h>
 #include <Prompt.h>
@@ -22,17 +23,7 @@ DbTarget ResolveServer(const QString& serverName, bool windowsLogon, const QStri
             EmbeddedServer::createDatabase(databaseName);
         }
     } else {
-        target.host = server;
-        target.port = 5432;
-        const int colon = server.lastIndexOf(QLatin1Char(':'));
-        if (colon > 0) {
-            bool ok = false;
-            const int port = server.mid(colon + 1).toInt(&ok);
-            if (ok && port > 0 && port < 65536) {
-                target.host = server.left(colon);
-                target.port = port;
-            }
-        }
+        SetServerAddress(server, &target);
         target.user.clear();
         target.database = databaseName;
     }
@@ -41,6 +32,40 @@ DbTarget ResolveServer(const QString& serverName, bool windowsLogon, const QStri
         target.password = password;
     }
     return target;
+}
+
+void SetServerAddress(const QString& server, DbTarget* target)
+{
+    target->host = server;
+    target->port = 5432;
+    const int colon = server.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int port = server.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            target->host = server.left(colon);
+            target->port = port;
+        }
+    }
+}
+
+bool OpenReportServer(const DbTarget& primary)
+{
+    Db::closeNamed(QLatin1String(Db::kReportConnection));
+    const QString server = AppSettings::get(AppSettings::ReportServer).toString().trimmed();
+    if (server.isEmpty())
+        return false;
+    DbTarget standby = primary;
+    SetServerAddress(server, &standby);
+    try {
+        Db::openNamed(QLatin1String(Db::kReportConnection), standby);
+    } catch (const DbError& e) {
+        qWarning("The report server %s cannot be reached; reports read from the main server: %s",
+                 qPrintable(server), qPrintable(e.text()));
+        Db::closeNamed(QLatin1String(Db::kReportConnection));
+        return false;
+    }
+    return true;
 }
 
 QString NewLocalDatabaseQuestion(const QString& databaseName)
@@ -72,6 +97,7 @@ bool ConnectDatabase(const QString& serverName, bool windowsLogon, const QString
         Db::openShared(target);
     }
     Migrations(AppPaths::migrationsFolder()).apply(Db::adoc());
+    OpenReportServer(target);
     return Db::isOpen();
 }
 

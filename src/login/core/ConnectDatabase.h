@@ -34,4 +34,15 @@ public:
 bool ConnectDatabase(const QString& serverName, bool windowsLogon, const QString& userName,
                      const QString& databaseName, const QString& password);
 
+// A shared server's address: "host", "host:port" or "socket folder:port"
+// (port 5432 when none is given) into the target's host and port.
+void SetServerAddress(const QString& server, DbTarget* target);
+
+// Opens the report connection (Db::reports()) on the standby server of the
+// ReportServer setting, with the log-on and database of the given target.
+// Returns false, and reports keep reading from the shared connection, when the
+// setting is empty or the standby cannot be reached (the reason goes to the
+// program's warnings).
+bool OpenReportServer(const DbTarget& primary);
+
 } // namespace zz
