@@ -23,6 +23,8 @@ const KeyInfo& info(AppSettings::Key key)
         {"Login/DefaultPassword", QStringLiteral("a")},
         {"Reports/StatementTimeoutSeconds", 300},
         {"Database/ApplicationRole", QStringLiteral("zuzuduzar_app")},
+        {"Backup/Folder", QString()},
+        {"Exchange/PersonFileKey", QStringLiteral("ZQ57318846615")},
     };
     Q_ASSERT(key >= 0 && key < AppSettings::KeyCount);
     return keys[key];
