@@ -146,6 +146,17 @@ private slots:
         QCOMPARE(m.support.toInt(), support);
     }
 
+    // A second run finds every row as it should be and writes none.
+    void reassignmentRunTwiceWritesNothing()
+    {
+        MaintenanceRepairs::ReassignDependants();
+        const MaintenanceRepairs::ReassignCounts again = MaintenanceRepairs::ReassignDependants();
+        QCOMPARE(again.heads, qint64(0));
+        QCOMPARE(again.dependants, qint64(0));
+        QCOMPARE(again.others, qint64(0));
+        QCOMPARE(memberOf(11).fee, QStringLiteral("800000"));
+    }
+
     // Two heads with one national id: the smaller code decides, as when the
     // heads were gone through from the largest code down.
     void duplicateHeadsSmallestCodeDecides()

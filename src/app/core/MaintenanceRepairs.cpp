@@ -70,7 +70,8 @@ ReassignCounts ReassignDependants(const Progress& progress)
     // lock as the person window and the import take.
     PersonLocks::LockNationalIds();
     counts.heads = Db::exec(QStringLiteral("UPDATE person SET Membership_Fee = 0, under_support_code = -1 "
-                                           "WHERE code_relation = 0"))
+                                           "WHERE code_relation = 0 AND (Membership_Fee IS DISTINCT FROM 0 "
+                                           "OR under_support_code IS DISTINCT FROM -1)"))
                        .numRowsAffected();
     Db::exec(QStringLiteral("CREATE TEMP TABLE zz_heads ON COMMIT DROP AS ") + kHeads);
     Db::exec(QStringLiteral("CREATE INDEX ON zz_heads (national_id)"));
@@ -87,6 +88,10 @@ ReassignCounts ReassignDependants(const Progress& progress)
                 " FROM zz_heads h"
                 " WHERE m.up_national_id = h.national_id AND m.code_person <> h.code_person"
                 "  AND m.code_person BETWEEN ? AND ?"
+                // A row that holds its values already is not written again.
+                "  AND (m.Membership_Fee, m.under_support_code) IS DISTINCT FROM"
+                "   (CASE WHEN m.ins_num = h.ins_num THEN 800000 ELSE 1000000 END,"
+                "    CASE WHEN m.ins_num = h.ins_num THEN h.code_person ELSE 0 END)"
                 " RETURNING m.ins_num = h.ins_num AS dependant)"
                 " SELECT count(*) FILTER (WHERE dependant), count(*) FILTER (WHERE dependant IS NOT TRUE) "
                 "FROM changed"),

@@ -22,9 +22,10 @@ bool mayReassignDependants(const SessionState& s);
 // stops the work (only where the caller's comment says it may).
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
+// The rows changed (a row that holds its values already is not written).
 struct ReassignCounts
 {
-    qint64 heads = 0;      // heads of household, fee 0 and support code -1
+    qint64 heads = 0;      // heads of household given fee 0 and support code -1
     qint64 dependants = 0; // members sharing their head's insurance number
     qint64 others = 0;     // the heads' other members
 };

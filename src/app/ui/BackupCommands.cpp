@@ -1,6 +1,6 @@
 #include "BackupCommands.h"
 
-#include "ToolProgress.h"
+#include <ToolProgress.h>
 
 #include <Clock.h>
 #include <Database.h>
@@ -80,7 +80,8 @@ void RestoreDatabase(QWidget* parent, const std::function<void()>& endProgram)
     if (!Prompt::ask(
             QStringLiteral(
                 "پایگاه داده «%1» با فایل «%2» جایگزین شود؟\n"
-                "ارتباط کاربران دیگر با این پایگاه داده قطع می‌شود. اطلاعات فعلی "
+                "ارتباط کاربران دیگر با این پایگاه داده قطع می‌شود. اطلاعات "
+                "فعلی "
                 "با "
                 "نامی "
                 "تاریخ‌دار روی همان سرور می‌ماند تا مدیر آن را پاک "
@@ -97,10 +98,12 @@ void RestoreDatabase(QWidget* parent, const std::function<void()>& endProgram)
     if (result.cancelled)
         return;
     if (!result.ok) {
-        Prompt::error(QStringLiteral("بازگردانی انجام نشد؛ پایگاه داده قبلی دست‌نخورده "
-                                     "کار "
-                                     "می‌کند:\n") +
-                      result.error);
+        Prompt::error(
+            QStringLiteral(
+                "بازگردانی انجام نشد؛ پایگاه داده قبلی دست‌نخورده "
+                "کار "
+                "می‌کند:\n") +
+            result.error);
         return;
     }
     Prompt::info(QStringLiteral(" RESTORE DATABASE Done  "));

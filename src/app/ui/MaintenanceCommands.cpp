@@ -1,6 +1,6 @@
 #include "MaintenanceCommands.h"
 
-#include "ToolProgress.h"
+#include <ToolProgress.h>
 
 #include <AppPaths.h>
 #include <Database.h>
@@ -27,9 +27,10 @@ void N3Click(QWidget* parent)
 {
     if (!MaintenanceRepairs::mayReassignDependants(session()))
         return;
-    if (!Prompt::ask(QStringLiteral("اختصاص تحت تکفل و غیر تکفل برای همه اشخاص دوباره انجام شود؟\n"
-                                    "حق عضویت و کد تکفل همه اعضای خانواده‌ها از نو نوشته "
-                                    "می‌شود.")))
+    if (!Prompt::ask(QStringLiteral(
+            "اختصاص تحت تکفل و غیر تکفل برای همه اشخاص دوباره انجام شود؟\n"
+            "حق عضویت و کد تکفل همه اعضای خانواده‌ها از نو نوشته "
+            "می‌شود.")))
         return;
     Prompt::info(MaintenanceRepairs::headsStatementText());
     {

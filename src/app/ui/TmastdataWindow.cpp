@@ -1,6 +1,6 @@
 #include "TmastdataWindow.h"
 
-#include "ToolProgress.h"
+#include <ToolProgress.h>
 
 #include <NamedWidget.h>
 #include <Prompt.h>
