@@ -80,7 +80,8 @@ void RestoreDatabase(QWidget* parent, const std::function<void()>& endProgram)
     if (!Prompt::ask(
             QStringLiteral(
                 "پایگاه داده «%1» با فایل «%2» جایگزین شود؟\n"
-                "ارتباط کاربران دیگر با این پایگاه داده قطع می‌شود. اطلاعات "
+                "ارتباط کاربران دیگر با این پایگاه داده قطع می‌شود. "
+                "اطلاعات "
                 "فعلی "
                 "با "
                 "نامی "
