@@ -77,17 +77,14 @@ void RestoreDatabase(QWidget* parent, const std::function<void()>& endProgram)
         Prompt::error(QStringLiteral("این فایل بازگردانی نمی‌شود:\n") + error);
         return;
     }
-    if (!Prompt::ask(
-            QStringLiteral(
-                "پایگاه داده «%1» با فایل «%2» جایگزین شود؟\n"
-                "ارتباط کاربران دیگر با این پایگاه داده قطع می‌شود. "
-                "اطلاعات "
-                "فعلی "
-                "با "
-                "نامی "
-                "تاریخ‌دار روی همان سرور می‌ماند تا مدیر آن را پاک "
-                "کند.")
-                .arg(s.DatabaseName, QFileInfo(file).fileName())))
+    const QString question =
+        QStringLiteral("پایگاه داده «%1» با فایل «%2» جایگزین شود؟\n") +
+        QStringLiteral(
+            "ارتباط کاربران دیگر با این پایگاه داده قطع می‌شود. ") +
+        QStringLiteral("اطلاعات فعلی با نامی تاریخ‌دار روی همان سرور "
+                       "می‌ماند ") +
+        QStringLiteral("تا مدیر آن را پاک کند.");
+    if (!Prompt::ask(question.arg(s.DatabaseName, QFileInfo(file).fileName())))
         return;
     DatabaseRestore::Result result;
     {

@@ -343,13 +343,13 @@ ImportResult importFile(const QString& path, const QString& key, const Progress&
         }
     }
     if (!error.isEmpty()) {
-        result.error = result.wrongKey
-                           ? QStringLiteral("فایل تبادل اشخاص با کلید تنظیم‌شده باز نمی‌شود: یا "
-                                            "کلید "
-                                            "(تنظیم %1) با کلید فرستنده یکی نیست، یا این فایل، فایل "
-                                            "تبادل اشخاص نیست.\n%2")
-                                 .arg(AppSettings::name(AppSettings::ExchangeFileKey), path)
-                           : QStringLiteral("فایل %1 خوانده نشد: %2").arg(path, error);
+        const QString wrongKey =
+            QStringLiteral(
+                "فایل تبادل اشخاص با کلید تنظیم‌شده باز نمی‌شود: ") +
+            QStringLiteral("یا کلید (تنظیم %1) با کلید فرستنده یکی نیست، ") +
+            QStringLiteral("یا این فایل، فایل تبادل اشخاص نیست.\n%2");
+        result.error = result.wrongKey ? wrongKey.arg(AppSettings::name(AppSettings::ExchangeFileKey), path)
+                                       : QStringLiteral("فایل %1 خوانده نشد: %2").arg(path, error);
         return result;
     }
     Statement rows(file.handle(), QStringLiteral("SELECT %1 FROM person ORDER BY rowid").arg(columnNames()));
@@ -429,11 +429,10 @@ ImportResult importFile(const QString& path, const QString& key, const Progress&
 
 QString importMessage(const ImportResult& result)
 {
-    QString text = QStringLiteral("تعداد ردیف‌های فایل: %1\nتعداد اشخاص اضافه‌شده: %2\nتعداد تکراری: "
-                                  "%3")
-                       .arg(result.read)
-                       .arg(result.added)
-                       .arg(result.duplicates.size());
+    const QString counts = QStringLiteral("تعداد ردیف‌های فایل: %1\n") +
+                           QStringLiteral("تعداد اشخاص اضافه‌شده: %2\n") +
+                           QStringLiteral("تعداد تکراری: %3");
+    QString text = counts.arg(result.read).arg(result.added).arg(result.duplicates.size());
     if (!result.duplicates.isEmpty())
         text += QStringLiteral("\nتکراری‌ها (کد شخص و کد ملی):\n") +
                 result.duplicates.join(QLatin1Char('\n'));
