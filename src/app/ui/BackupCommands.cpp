@@ -96,12 +96,10 @@ void RestoreDatabase(QWidget* parent, const std::function<void()>& endProgram)
     if (result.cancelled)
         return;
     if (!result.ok) {
-        Prompt::error(
-            QStringLiteral(
-                "بازگردانی انجام نشد؛ پایگاه داده قبلی دست‌نخورده "
-                "کار "
-                "می‌کند:\n") +
-            result.error);
+        const QString failed =
+            QStringLiteral("بازگردانی انجام نشد؛ ") +
+            QStringLiteral("پایگاه داده قبلی دست‌نخورده کار می‌کند:\n");
+        Prompt::error(failed + result.error);
         return;
     }
     Prompt::info(QStringLiteral(" RESTORE DATABASE Done  "));

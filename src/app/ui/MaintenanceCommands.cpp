@@ -52,8 +52,8 @@ void N3Click(QWidget* parent)
 QString IntroductionLetterDesignSql()
 {
     return QStringLiteral(
-        "SELECT p1.name_person AS up_FullName, p1.code_relation AS up_Code_relation, p1.national_id AS "
-        "Up_NaNo,"
+        "SELECT p1.name_person AS up_FullName, p1.code_relation AS up_Code_relation,"
+        " p1.national_id AS Up_NaNo,"
         " main.name_person AS Mian_Name, main.national_id AS Main_national_id,"
         " rel.name_relation AS Main_Relation, itm.*"
         " FROM sup_ins_itm itm"
