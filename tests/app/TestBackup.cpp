@@ -2,17 +2,20 @@
 #include "TestRegistry.h"
 
 #include <ActionTable.h>
+#include <AppPaths.h>
 #include <AppSettings.h>
 #include <Clock.h>
 #include <Database.h>
 #include <DatabaseBackup.h>
 #include <DatabaseRestore.h>
 #include <FileDialogs.h>
+#include <Migrations.h>
 #include <PgTools.h>
 #include <Prompt.h>
 #include <SessionState.h>
 #include <TMainForm.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -299,6 +302,55 @@ private slots:
         QCOMPARE(title(), QStringLiteral("بماند"));
         QCOMPARE(databasesNamedLike(database + QStringLiteral("_restore_")), 0);
         QCOMPARE(databasesNamedLike(database + QStringLiteral("_old_")), 0);
+    }
+
+    // The program's role is no superuser: it owns its database and may create
+    // databases, and logs in with a password over TCP (handed to the tools in
+    // the environment). Backup and restore work with that alone.
+    void restoreAsTheApplicationRole()
+    {
+        if (qEnvironmentVariableIntValue("ZZ_TEST_SCRATCH_SERVER") != 1)
+            QSKIP("creates a role and swaps databases: only on the throwaway server of the tests");
+        const QString role = QStringLiteral("zz_app_%1").arg(QCoreApplication::applicationPid());
+        const QString database = role + QStringLiteral("_db");
+        {
+            QSqlDatabase admin = Db::openNamed(QStringLiteral("zz_role_admin"), test::TestDatabase::target());
+            Db::execScript(
+                admin,
+                QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER PASSWORD 'app-secret'").arg(role));
+            Db::execScript(admin,
+                           QStringLiteral("CREATE DATABASE %1 OWNER %2 TEMPLATE template0 ENCODING 'UTF8' "
+                                          "LOCALE 'C.UTF-8'")
+                               .arg(database, role));
+        }
+        Db::closeNamed(QStringLiteral("zz_role_admin"));
+        DbTarget app = test::TestDatabase::target(database);
+        app.host = QStringLiteral("127.0.0.1");
+        app.user = role;
+        app.password = QStringLiteral("app-secret");
+        Db::openShared(app);
+        Migrations(AppPaths::migrationsFolder()).apply(Db::adoc());
+        setTitle(QStringLiteral("نسخه پشتیبان"));
+        const QString file = m_dir.path() + QStringLiteral("/role.BAK");
+        const DatabaseBackup::Result backup = DatabaseBackup::run(Db::adoc(), file);
+        QVERIFY2(backup.ok, qPrintable(backup.error));
+        setTitle(QStringLiteral("بعد از آن"));
+
+        const QString server = QStringLiteral("127.0.0.1:%1").arg(app.port);
+        const DatabaseRestore::Result restore = DatabaseRestore::run(server, file);
+        QVERIFY2(restore.ok, qPrintable(restore.error));
+        QVERIFY(!Db::isOpen());
+        Db::openShared(app);
+        QCOMPARE(title(), QStringLiteral("نسخه پشتیبان"));
+        // The copy belongs to the role, and its search index works.
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database "
+                                           "WHERE datname = current_database()"))
+                     .toString(),
+                 role);
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT count(*) FROM pg_extension WHERE extname = 'pg_trgm'")).toInt(),
+            1);
+        Db::closeShared();
     }
 
     // No answer Yes, no restore.
