@@ -6,6 +6,7 @@
 #include <MaintenanceRepairs.h>
 #include <Mastdata.h>
 #include <Prompt.h>
+#include <ReportRunner.h>
 #include <SessionState.h>
 #include <TMainForm.h>
 #include <TmastdataWindow.h>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zz;
@@ -168,6 +170,40 @@ private slots:
         QCOMPARE(memberOf(11).fee, QStringLiteral("1000000"));
         // Head 10 names head 9's national id as its head, with another number.
         QCOMPARE(memberOf(10).fee, QStringLiteral("1000000"));
+    }
+
+    // The hidden design item: the statement, the template path, then the
+    // editor on the shipped template with row 466 as its data set.
+    void introductionLetterDesign()
+    {
+        QTemporaryDir folder;
+        session().AppFolder = folder.path() + QLatin1Char('/');
+        Db::exec(QStringLiteral(
+            "INSERT INTO sup_ins_hdr (id_sup_ins_hdr, sdate, code_type) VALUES (46, '1403/02/10', 2)"));
+        Db::exec(
+            QStringLiteral("INSERT INTO sup_ins_itm (id_sup_ins_itm, id_sup_ins_hdr, code_person) VALUES "
+                           "(466, 46, 11)"));
+        ReportOutput::startRecording(folder.path());
+        TMainForm form;
+        QMenu* letters = form.popupMenu()->findChild<QMenu*>(QStringLiteral("N1"));
+        QVERIFY(letters);
+        QVERIFY(!letters->menuAction()->isVisible());
+        QAction* design = nullptr;
+        for (QAction* a : letters->actions())
+            if (a->objectName() == QLatin1String("N11"))
+                design = a;
+        QVERIFY(design);
+        design->trigger();
+        const QList<ReportOutput::Record> records = ReportOutput::records();
+        ReportOutput::stopRecording();
+        const QString path = folder.path() + QStringLiteral("/FR/Sup_Ins/Moarefi_single1.html");
+        QCOMPARE(Prompt::shown().size(), 2);
+        QCOMPARE(Prompt::shown().at(0), IntroductionLetterDesignSql());
+        QVERIFY(Prompt::shown().at(1).contains(QStringLiteral("Moarefi_single1.html")));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().mode, int(kReportDesign));
+        QCOMPARE(records.first().designPath, path);
+        QVERIFY(records.first().source.contains(QStringLiteral("{{#frxDBDataset1}}")));
     }
 
     void regDatePanel_data()
