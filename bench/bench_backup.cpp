@@ -257,7 +257,12 @@ int main(int argc, char** argv)
     const long importPeakKb = memoryKb("VmHWM:");
     // Back as they were (the import stamps its own user, time and household).
     Db::exec(QStringLiteral("DELETE FROM person WHERE code_person <= ?"), {lastCode});
+    Db::exec(QStringLiteral("VACUUM ANALYZE person"));
+    // The same rows stored by the server alone: the floor any import has
+    // (the indexes of person cost most of it).
+    timer.restart();
     Db::exec(QStringLiteral("INSERT INTO person SELECT * FROM bench_exchange_saved"));
+    const qint64 floorMs = timer.elapsed();
     Db::exec(QStringLiteral("DROP TABLE bench_exchange_saved"));
     if (!imported.ok) {
         out() << "import failed: " << imported.error << '\n';
@@ -266,6 +271,7 @@ int main(int argc, char** argv)
     out() << "exchange import   " << importMs << " ms, " << imported.added << " added, "
           << imported.duplicates.size() << " skipped; memory " << baseKb / 1024 << " MiB before, peak "
           << importPeakKb / 1024 << " MiB\n"
+          << "server-side insert of the same rows " << floorMs << " ms\n"
           << Qt::flush;
     goals << Goal{QStringLiteral("exchange import <= 10 s"), importMs <= 10000};
 

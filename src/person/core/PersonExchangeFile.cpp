@@ -262,13 +262,14 @@ ExportResult exportList(const PagedStatement& list, const QString& path, const Q
                                    (c.integer ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
                 marks << QStringLiteral("?");
             }
-            if (!(error = file.exec(QStringLiteral("CREATE TABLE person (%1)")
-                                        .arg(definitions.join(QStringLiteral(", ")))
-                                        .toUtf8()
-                                        .constData()))
-                     .isEmpty() ||
-                !(error = file.exec("BEGIN")).isEmpty())
-                return fail(error);
+            const QByteArray create = QStringLiteral("CREATE TABLE person (%1)")
+                                          .arg(definitions.join(QStringLiteral(", ")))
+                                          .toUtf8();
+            // The file is new and takes its name only when complete: it needs
+            // no rollback journal of its own.
+            for (const char* sql : {create.constData(), "PRAGMA journal_mode = OFF", "BEGIN"})
+                if (!(error = file.exec(sql)).isEmpty())
+                    return fail(error);
             Statement insert(file.handle(), QStringLiteral("INSERT INTO person (%1) VALUES (%2)")
                                                 .arg(columnNames(), marks.join(QStringLiteral(", "))));
             if (!insert.ok())
