@@ -239,7 +239,8 @@ private slots:
         QCOMPARE(shown.at(1), QStringLiteral(" RESTORE DATABASE Done  "));
         QCOMPARE(shown.at(2), QStringLiteral(" Pleas Run Program Again "));
         QCOMPARE(ended, 1);
-        QVERIFY(!Db::isOpen());
+        // The program's connection leads to the restored database.
+        QCOMPARE(title(), QStringLiteral("پیش از پشتیبان"));
         // The other workstation's session was ended.
         QSqlQuery probe(other);
         QVERIFY(!probe.exec(QStringLiteral("SELECT 1")));
@@ -339,8 +340,6 @@ private slots:
         const QString server = QStringLiteral("127.0.0.1:%1").arg(app.port);
         const DatabaseRestore::Result restore = DatabaseRestore::run(server, file);
         QVERIFY2(restore.ok, qPrintable(restore.error));
-        QVERIFY(!Db::isOpen());
-        Db::openShared(app);
         QCOMPARE(title(), QStringLiteral("نسخه پشتیبان"));
         // The copy belongs to the role, and its search index works.
         QCOMPARE(Db::scalar(QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database "

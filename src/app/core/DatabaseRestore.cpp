@@ -247,6 +247,12 @@ Result run(const QString& serverName, const QString& file, const Progress& progr
         created = false;
         setConnectionsAllowed(admin->db(), result.keptDatabase, true);
         result.ok = true;
+        // The program's connection leads to the restored database now, so
+        // that what its windows write while the program ends lands there.
+        try {
+            Db::openShared(app);
+        } catch (const DbError&) {
+        }
     } catch (const DbError& e) {
         if (result.error.isEmpty())
             result.error = e.text();

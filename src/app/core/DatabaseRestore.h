@@ -40,8 +40,8 @@ struct Result
 
 // Restores file over the database of the shared connection on serverName (the
 // connection file's server name). Other sessions of that database are ended
-// first. On success the shared connection is closed (it led to the database
-// replaced); on failure it is open as before.
+// first. On success the shared connection is opened again under the same name,
+// so it leads to the restored database; on failure it is open as before.
 Result run(const QString& serverName, const QString& file, const Progress& progress = {});
 
 } // namespace DatabaseRestore
