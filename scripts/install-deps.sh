@@ -7,8 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libqt6charts6-dev qt6-l10n-tools qt6-translations-l10n
   libqt6opengl6-dev libgl-dev
-  libsodium-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libkainjow-mustache-dev libpq-dev
-  postgresql-15 postgresql-contrib
+  libsodium-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libkainjow-mustache-dev libpq-dev libsqlcipher-dev
+  postgresql-15 postgresql-client-15 postgresql-contrib
   fonts-noto-ui-core fonts-noto-core
   xvfb xauth x11-utils imagemagick poppler-utils openbox
 )

@@ -92,8 +92,10 @@ private slots:
         QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TSMS_F"))});
         form.RunAction(1139);
         QCOMPARE(Prompt::lastShown(), NotBuiltYetText(QStringLiteral("TTaxiTel_Service_F")));
+        // The backup is a command, not a window: it starts with its question
+        // (answered No here).
         form.RunAction(ActionTable::kBackupDatabase);
-        QCOMPARE(Prompt::lastShown(), NotBuiltYetText(QStringLiteral("Backup_DataBase")));
+        QCOMPARE(Prompt::lastShown(), QStringLiteral("  Backup DataBase  ? "));
         QCOMPARE(Prompt::shown().size(), 3);
         QCOMPARE(form.workArea()->subWindowList().size(), 0);
     }

@@ -1,5 +1,8 @@
 #include "TMainForm.h"
 
+#include "BackupCommands.h"
+#include "MaintenanceCommands.h"
+#include "TmastdataWindow.h"
 #include "WallpaperArea.h"
 
 #include <ActionTable.h>
@@ -89,6 +92,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     // close, so that the logout row is written.
     m_settings->setEndProgram(
         [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+    // After a restore the program's connection led to the database replaced:
+    // no logout row is written, the window just closes.
+    m_endProgram = [this] {
+        session().LoggedIn = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    };
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -96,6 +105,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     layout->setSpacing(0);
     buildTopPanel();
     layout->addWidget(m_topPanel);
+    m_regDatePanel = new RegDatePanel(central);
+    layout->addWidget(m_regDatePanel);
     m_workArea = new WallpaperArea(central);
     layout->addWidget(m_workArea, 1);
     setCentralWidget(central);
@@ -134,8 +145,15 @@ void TMainForm::buildTopPanel()
     auto* refresh = addButton(m_topPanel, row, "BB_Refresh", QString(), QStringLiteral("Refresh Tables"));
     refresh->setVisible(false);
     // The maintenance buttons stay hidden, as they always were.
-    for (const char* name : {"BitBtn2", "BitBtn3"})
-        addButton(m_topPanel, row, name, QString(), QStringLiteral("Refresh Tables"))->setVisible(false);
+    auto* dateTool = addButton(m_topPanel, row, "BitBtn2", QString(), QStringLiteral("Refresh Tables"));
+    auto* regDate = addButton(m_topPanel, row, "BitBtn3", QString(), QStringLiteral("Refresh Tables"));
+    dateTool->setVisible(false);
+    regDate->setVisible(false);
+    connect(dateTool, &QPushButton::clicked, this, guarded([this] {
+                TmastdataWindow tool(this);
+                tool.exec();
+            }));
+    connect(regDate, &QPushButton::clicked, this, guarded([this] { m_regDatePanel->BitBtn3Click(); }));
 
     for (QPushButton* button : {person, claims, reports, import})
         for (const ActionTable::ButtonWindow& target : ActionTable::buttonWindows())
@@ -187,6 +205,23 @@ void TMainForm::buildPopupMenu()
     log->setShortcutContext(Qt::ApplicationShortcut);
     connect(log, &QAction::triggered, this,
             guarded([] { ShowModuleWindow(QStringLiteral("Tlog_users_table_event_F")); }));
+
+    auto* reassign = m_popup->addAction(QStringLiteral("اختصاص تحت تکفل و غیر تکفل"));
+    reassign->setObjectName(QStringLiteral("N3"));
+    connect(reassign, &QAction::triggered, this, guarded([this] { N3Click(this); }));
+
+    // The introduction-letter design stays hidden, as it always was.
+    auto* letters = m_popup->addMenu(QStringLiteral(" معرفی  نامه"));
+    letters->setObjectName(QStringLiteral("N1"));
+    letters->menuAction()->setObjectName(QStringLiteral("N1"));
+    letters->menuAction()->setVisible(false);
+    const char* letterItems[] = {"N11", "N12", "N13", "N14"};
+    for (int i = 0; i < 4; ++i) {
+        auto* item = letters->addAction(QString::number(i + 1));
+        item->setObjectName(QLatin1String(letterItems[i]));
+        if (i == 0)
+            connect(item, &QAction::triggered, this, guarded([] { N11Click(); }));
+    }
 
     // The shortcuts work anywhere in the main window.
     addAction(debug);
@@ -315,7 +350,11 @@ void TMainForm::RunAction(int code)
         return;
     if (*action->windowName)
         ShowModuleWindow(QLatin1String(action->windowName));
-    else // the maintenance commands are not part of this build yet
+    else if (code == ActionTable::kBackupDatabase)
+        BackupDatabase(this);
+    else if (code == ActionTable::kRestoreDatabase)
+        RestoreDatabase(this, m_endProgram);
+    else
         Prompt::info(NotBuiltYetText(QLatin1String(action->name)));
 }
 

@@ -11,6 +11,7 @@ class QPushButton;
 namespace zz {
 
 class MainSettings;
+class RegDatePanel;
 class WallpaperArea;
 
 // The main window: the frame of every module window, the start-up sequence,
@@ -24,6 +25,8 @@ public:
 
     // Replaces the login window (tests log in directly).
     void setLoginHook(std::function<bool()> login) { m_login = std::move(login); }
+    // Replaces how a restore ends the program (tests).
+    void setEndProgramHook(std::function<void()> end) { m_endProgram = std::move(end); }
 
     // The start-up of the first show: today's date, the connection file, the
     // login, the shared lookups and the title. False when the program must end.
@@ -43,6 +46,7 @@ public:
     MainSettings& mainSettings() const { return *m_settings; }
     QComboBox* actionList() const { return m_actions; }
     QFrame* topPanel() const { return m_topPanel; }
+    QMenu* popupMenu() const { return m_popup; }
 
     // The program that sends the queued SMS, beside this program.
     static QString smsSenderPath();
@@ -62,11 +66,13 @@ private:
     void applyPanelColour();
 
     std::function<bool()> m_login;
+    std::function<void()> m_endProgram;
     MainSettings* m_settings = nullptr;
     WallpaperArea* m_workArea = nullptr;
     QFrame* m_topPanel = nullptr;
     QComboBox* m_actions = nullptr;
     QMenu* m_popup = nullptr;
+    RegDatePanel* m_regDatePanel = nullptr;
 };
 
 } // namespace zz

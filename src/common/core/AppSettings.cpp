@@ -24,6 +24,8 @@ const KeyInfo& info(AppSettings::Key key)
         {"Reports/StatementTimeoutSeconds", 300},
         {"Database/ApplicationRole", QStringLiteral("zuzuduzar_app")},
         {"Reports/StandbyServer", QString()},
+        {"Backup/Folder", QString()},
+        {"Exchange/PersonFileKey", QStringLiteral("ZQ57318846615")},
     };
     Q_ASSERT(key >= 0 && key < AppSettings::KeyCount);
     return keys[key];

@@ -8,7 +8,8 @@ namespace zz {
 // The program's own settings of this workstation, kept in AppFolder +
 // "Config/zuzuduzar.ini". Each setting is a key of the enum with its name in
 // the file and its default value; reading a key that the file does not hold
-// gives the default. Secrets (database passwords, keys) are never kept here.
+// gives the default. Secrets of this workstation (database passwords) are never
+// kept here.
 //
 //     const QString initial = AppSettings::get(AppSettings::DefaultPassword).toString();
 //     AppSettings::set(AppSettings::DefaultPassword, QStringLiteral("..."));
@@ -32,6 +33,12 @@ public:
         // not slow the clerks: "host", "host:port" or "socket folder:port".
         // Empty: reports read from the server the program is connected to.
         ReportServer,
+        // The folder the backup's save dialog opens in (empty: AppFolder + "Backup/").
+        BackupFolder,
+        // The key of the person exchange file (an SQLCipher database). It is a
+        // key shared by every office that exchanges such files, not a secret of
+        // this workstation; an office that exchanges only with itself changes it.
+        ExchangeFileKey,
 
         KeyCount // not a key
     };

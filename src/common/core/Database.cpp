@@ -83,6 +83,17 @@ QSqlDatabase openNamed(const QString& connectionName, const DbTarget& target)
     return openConnection(connectionName, target);
 }
 
+DbTarget targetOf(const QSqlDatabase& db)
+{
+    DbTarget target;
+    target.host = db.hostName();
+    target.port = db.port() > 0 ? db.port() : 5432;
+    target.user = db.userName();
+    target.password = db.password();
+    target.database = db.databaseName();
+    return target;
+}
+
 void closeNamed(const QString& connectionName)
 {
     if (!QSqlDatabase::contains(connectionName))

@@ -42,6 +42,8 @@ QSqlDatabase reports();
 
 // A further named connection (a second workstation in tests, a worker thread).
 QSqlDatabase openNamed(const QString& connectionName, const DbTarget& target);
+// Where an open connection leads (host, port, user, password, database).
+DbTarget targetOf(const QSqlDatabase& db);
 void closeNamed(const QString& connectionName);
 
 // Runs one statement with bound values ('?' placeholders, in order).

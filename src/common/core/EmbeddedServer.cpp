@@ -341,6 +341,16 @@ QString EmbeddedServer::dataFolder()
     return QDir::cleanPath(AppPaths::dataFolder() + QStringLiteral("pgsql"));
 }
 
+DbTarget EmbeddedServer::superuserTarget(const QString& database)
+{
+    DbTarget admin;
+    admin.host = dataFolder();
+    admin.port = kPort;
+    admin.user = osUserName();
+    admin.database = database;
+    return admin;
+}
+
 QString EmbeddedServer::applicationRole()
 {
     const QString role = AppSettings::get(AppSettings::ApplicationRole).toString().trimmed();

@@ -32,6 +32,11 @@ public:
     // Creates an empty database owned by the application role.
     static void createDatabase(const QString& database);
 
+    // Where the cluster's superuser (the operating-system user, by peer
+    // authentication) reaches a database of the instance: maintenance that the
+    // application role may not do (creating, renaming a database).
+    static DbTarget superuserTarget(const QString& database);
+
     // The role of daily work: owns the schema, no superuser (AppSettings::ApplicationRole).
     static QString applicationRole();
 

@@ -11,6 +11,7 @@ struct DialogScript
     bool active = false;
     std::deque<QString> answers;
     QStringList captions;
+    QStringList proposals;
 };
 DialogScript& script()
 {
@@ -19,12 +20,13 @@ DialogScript& script()
 }
 } // namespace
 
-bool FileDialogs::takeScripted(const QString& caption, QString* path)
+bool FileDialogs::takeScripted(const QString& caption, QString* path, const QString& proposed)
 {
     auto& s = script();
     if (!s.active)
         return false;
     s.captions << caption;
+    s.proposals << proposed;
     if (s.answers.empty()) {
         path->clear();
     } else {
@@ -38,7 +40,7 @@ QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QSt
                               const QString& folder)
 {
     QString path;
-    if (takeScripted(caption, &path))
+    if (takeScripted(caption, &path, folder))
         return path;
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
@@ -47,7 +49,7 @@ QString FileDialogs::saveFile(QWidget* parent, const QString& caption, const QSt
                               const QString& folder)
 {
     QString path;
-    if (takeScripted(caption, &path))
+    if (takeScripted(caption, &path, folder))
         return path;
     return QFileDialog::getSaveFileName(parent, caption, folder, filter);
 }
@@ -55,7 +57,7 @@ QString FileDialogs::saveFile(QWidget* parent, const QString& caption, const QSt
 QString FileDialogs::chooseFolder(QWidget* parent, const QString& caption, const QString& folder)
 {
     QString path;
-    if (takeScripted(caption, &path))
+    if (takeScripted(caption, &path, folder))
         return path;
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
@@ -74,11 +76,17 @@ void FileDialogs::stopScript()
     s.active = false;
     s.answers.clear();
     s.captions.clear();
+    s.proposals.clear();
 }
 
 QStringList FileDialogs::askedCaptions()
 {
     return script().captions;
+}
+
+QStringList FileDialogs::askedProposals()
+{
+    return script().proposals;
 }
 
 } // namespace zz

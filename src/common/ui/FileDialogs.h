@@ -23,9 +23,11 @@ public:
     static void queueAnswers(const QStringList& paths);
     static void stopScript();
     static QStringList askedCaptions();
+    // The folder or file each dialog was opened on, in the same order.
+    static QStringList askedProposals();
 
 private:
-    static bool takeScripted(const QString& caption, QString* path);
+    static bool takeScripted(const QString& caption, QString* path, const QString& proposed);
 };
 
 } // namespace zz

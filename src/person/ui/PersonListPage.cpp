@@ -13,6 +13,7 @@
 #include <HouseholdChanges.h>
 #include <HouseholdWindows.h>
 #include <Mastdata.h>
+#include <PersonExchangeFile.h>
 #include <PersonGroups.h>
 #include <PersonHousehold.h>
 #include <PersonImage.h>
@@ -28,9 +29,11 @@
 #include <TPerson_Group_F.h>
 #include <TPerson_Image_F.h>
 #include <TSMS_Send_F.h>
+#include <ToolProgress.h>
 #include <WindowPlacement.h>
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,6 +135,15 @@ void TPerson_F::buildListPage(QWidget* page)
     addAction(add);
     QAction* sms = menu->addAction(QStringLiteral("SMS"), this, guarded(this, &TPerson_F::SendSms));
     QMenu* exports = menu->addMenu(QStringLiteral("Export"));
+    exports->setObjectName(QStringLiteral("PM_person_export"));
+    exports
+        ->addAction(QStringLiteral("Person to Access/Excel"), this,
+                    guarded(this, &TPerson_F::ExportPersonsToAccess))
+        ->setObjectName(QStringLiteral("ExportPersonsToAccess"));
+    exports
+        ->addAction(QStringLiteral("Person from Access"), this,
+                    guarded(this, &TPerson_F::ImportPersonsFromAccess))
+        ->setObjectName(QStringLiteral("ImportPersonsFromAccess"));
     exports->addAction(QStringLiteral("Exprot Mobile Contact"), this,
                        guarded(this, &TPerson_F::ExportMobileContacts));
     sms->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
@@ -384,6 +396,62 @@ void TPerson_F::ExportMobileContacts()
         return;
     }
     Shell::openFolder(folder);
+}
+
+void TPerson_F::ExportPersonsToAccess()
+{
+    if (!Prompt::ask(QStringLiteral(" Export To Access ? ")))
+        return;
+    const QString path = PersonExchangeFile::exportPath();
+    setWindowTitle(QStringLiteral("Please Wait ... "));
+    PersonExchangeFile::ExportResult result;
+    {
+        ToolProgress progress(this, QStringLiteral("Person to Access"));
+        result = PersonExchangeFile::exportList(
+            m_dm->PersonListStatement(), path, PersonExchangeFile::key(),
+            [&](qint64 done, qint64 total) { return progress.step(done, total); });
+    }
+    if (!result.ok) {
+        setWindowTitle(QStringLiteral(" Records : ") + QString::number(m_dm->PersonListTotal()));
+        if (!result.cancelled)
+            Prompt::error(result.error);
+        return;
+    }
+    setWindowTitle(QStringLiteral("Export finished open ") + path);
+    Shell::openFolder(AppPaths::inAppFolder(QStringLiteral("Export/Person/")));
+}
+
+void TPerson_F::ImportPersonsFromAccess()
+{
+    // The same right as the spreadsheet import: both add persons in bulk.
+    if (!session().IsAdmin && !hasRight("ab_ImportExcel")) {
+        Prompt::info(QStringLiteral(" No Permission  "));
+        return;
+    }
+    if (!Prompt::ask(QStringLiteral(" Import From Access ? ")))
+        return;
+    const QString path = PersonExchangeFile::importPath();
+    if (!QFileInfo::exists(path)) {
+        Prompt::info(QStringLiteral("No File") + QStringLiteral("\n\r") + path);
+        return;
+    }
+    setWindowTitle(QStringLiteral("Please Wait ... "));
+    PersonExchangeFile::ImportResult result;
+    {
+        ToolProgress progress(this, QStringLiteral("Person from Access"), ToolProgress::InsideTransaction);
+        result =
+            PersonExchangeFile::importFile(path, PersonExchangeFile::key(), [&](qint64 done, qint64 total) {
+                return progress.step(done, total);
+            });
+    }
+    if (!result.ok) {
+        setWindowTitle(QStringLiteral(" Records : ") + QString::number(m_dm->PersonListTotal()));
+        Prompt::error(result.error);
+        return;
+    }
+    m_dm->RefreshPersonList();
+    setWindowTitle(QStringLiteral(" Import Finished. "));
+    Prompt::info(PersonExchangeFile::importMessage(result));
 }
 
 void TPerson_F::SendSms()

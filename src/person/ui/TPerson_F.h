@@ -45,6 +45,10 @@ public:
     void ExportPersonList();
     void ExportActivePersons();
     void ExportMobileContacts();
+    // The person exchange file (PersonExchangeFile): the whole list out to
+    // Export/Person/QZ.mdb, or the persons of Import/Person/QZ.mdb in.
+    void ExportPersonsToAccess();
+    void ImportPersonsFromAccess();
     // The send dialog with the current person as its recipient.
     void SendSms();
     void RecordAttendanceOfTyped();
