@@ -49,4 +49,12 @@ inline const QString kHeadNotFound = QStringLiteral(" سرپرست این شخص
 inline const QString kNotAnAmount = QStringLiteral(" مبلغ وارد شده عدد معتبر نیست : ");
 inline const QString kNotAPercent = QStringLiteral(" درصد کسر باید عدد صحیح بین ۰ تا ۱۰۰ باشد : ");
 
+// A letter or a quote typed into a number field of the search panel.
+inline const QString kNotANumber = QStringLiteral(" مقدار وارد شده باید عدد باشد : ");
+// Search panel and print menu.
+inline const QString kNothingFound = QStringLiteral(" اطلاعاتی یافت نگردید  "); // + the value
+inline const QString kNoneChosen = QStringLiteral("از لیست مقداری انتخاب نگردیده است");
+inline const QString kServicesTitle = QStringLiteral("لیست سرویسها");
+inline const QString kCentresTitle = QStringLiteral("لیست مراکز");
+
 } // namespace zz::ClaimTexts

@@ -42,7 +42,7 @@ const QString kRowQuery = QStringLiteral(
     "LEFT JOIN sup_ins_center c ON c.code_center = s.code_center "
     "LEFT JOIN sup_ins_service sv ON sv.code_service = s.code_service "
     "LEFT JOIN sup_ins_service_type st ON st.code_type = s.code_type "
-    "WHERE s.id_sup_ins_hdr = ? ORDER BY s.id_sup_ins_itm");
+    "WHERE s.id_sup_ins_hdr = ?");
 
 void fetchAll(QSqlQueryModel& model)
 {
@@ -312,8 +312,12 @@ void TSup_Ins_DMF::reopenRows(int selectRowId, bool selectLast)
         m_personInformation = QStringLiteral("----");
         return;
     }
-    Q_Sup_Ins_itm.setQuery(Db::exec(kRowQuery, {m_header.id}));
-    fetchAll(Q_Sup_Ins_itm);
+    PagedStatement rows;
+    rows.sql = kRowQuery;
+    rows.params = {m_header.id};
+    rows.keyColumns = {QStringLiteral("id_sup_ins_itm")};
+    Q_Sup_Ins_itm.setStatement(rows);
+    Q_Sup_Ins_itm.fetchAll();
     int row = -1;
     if (selectRowId > 0) {
         for (int i = 0; i < Q_Sup_Ins_itm.rowCount(); ++i)
@@ -400,7 +404,7 @@ bool TSup_Ins_DMF::mayChangeRow(const char* ownRight, const char* otherRight) co
 bool TSup_Ins_DMF::EditClaimRow()
 {
     m_focus = Focus::None;
-    if (m_row.id == 0 || m_rowState != State::Browsing || m_headerState != State::Browsing)
+    if (m_searchMode || m_row.id == 0 || m_rowState != State::Browsing || m_headerState != State::Browsing)
         return false;
     if (currentHeaderFinal()) {
         Prompt::info(ClaimTexts::kFinalised);
@@ -426,6 +430,8 @@ bool TSup_Ins_DMF::EditClaimRow()
 
 bool TSup_Ins_DMF::BeginGridEdit(int row)
 {
+    if (m_searchMode)
+        return false;
     if (m_rowState != State::Browsing && row != m_rowIndex)
         return false;
     if (m_rowState == State::Browsing) {
@@ -510,7 +516,7 @@ void TSup_Ins_DMF::CancelClaimRow()
 bool TSup_Ins_DMF::DeleteClaimRow()
 {
     m_focus = Focus::None;
-    if (m_row.id == 0 || m_rowState != State::Browsing)
+    if (m_searchMode || m_row.id == 0 || m_rowState != State::Browsing)
         return false;
     if (currentHeaderFinal()) {
         Prompt::info(ClaimTexts::kFinalised);
@@ -659,6 +665,64 @@ void TSup_Ins_DMF::RestoreRowDetailMode()
     if (!m_searchMode)
         return;
     reopenRows();
+    emit changed();
+}
+
+// ---- search panel ---------------------------------------------------------------------
+
+bool TSup_Ins_DMF::SearchClaimRows(const ClaimSearchCondition& condition)
+{
+    if (m_headerState != State::Browsing || m_rowState != State::Browsing)
+        return false;
+    if (!condition.ok()) {
+        Prompt::info(condition.error);
+        return false;
+    }
+    m_lastSearch = condition;
+    m_searchMode = true;
+    Q_Sup_Ins_itm.setStatement(ClaimSearch::rowStatement(condition));
+    m_rowIndex = -1;
+    m_row = ClaimRow{};
+    SelectRow(Q_Sup_Ins_itm.rowCount() > 0 ? 0 : -1);
+    emit changed();
+    return true;
+}
+
+void TSup_Ins_DMF::SearchClaimSums(const ClaimSearchCondition& condition)
+{
+    if (!condition.ok())
+        return;
+    m_searchSums = ClaimSearch::sums(condition);
+    m_sumDamage = m_searchSums.damage;
+    m_sumPrice = m_searchSums.price;
+    m_sumRepare = m_searchSums.repare;
+    m_caption = ClaimSearch::countCaption(m_searchSums.rows);
+    emit changed();
+}
+
+qint64 TSup_Ins_DMF::SearchHeaders(const QString& value, ClaimSearch::HeaderSearchKind kind,
+                                   const QString& from, const QString& to)
+{
+    if (m_headerState != State::Browsing || m_rowState != State::Browsing)
+        return 0;
+    if (value.trimmed().isEmpty()) {
+        Q_Sup_Ins_hdr.reload();
+        SelectHeader(Q_Sup_Ins_hdr.rowCount() > 0 ? 0 : -1);
+        return Q_Sup_Ins_hdr.totalRows();
+    }
+    const ClaimSearchCondition c = ClaimSearch::headerCondition(kind, value, from, to);
+    if (!c.ok()) {
+        Prompt::info(c.error);
+        return 0;
+    }
+    Q_Sup_Ins_hdr.filter(c.sql, c.params);
+    const qint64 found = Q_Sup_Ins_hdr.rowCount() > 0 ? Q_Sup_Ins_hdr.totalRows() : 0;
+    if (!m_searchMode)
+        SelectHeader(found > 0 ? 0 : -1);
+    if (found == 0)
+        Prompt::info(ClaimTexts::kNothingFound + value.trimmed());
+    emit changed();
+    return found;
 }
 
 bool TSup_Ins_DMF::CheckServiceCeiling(const QString& service, const QString& beneficiary, bool dependant)

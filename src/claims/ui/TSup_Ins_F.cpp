@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
@@ -137,6 +138,8 @@ void TSup_Ins_F::buildMenu()
 
     for (QWidget* w :
          QList<QWidget*>{PC_Sup_Ins, m_entry->Panel4} + m_entry->Panel4->findChildren<QWidget*>()) {
+        if (w == static_cast<QWidget*>(m_entry->E_id_sup_ins_hdr))
+            continue; // its own header search menu
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint& at) { PM_SI->popup(w->mapToGlobal(at)); });
