@@ -17,6 +17,9 @@ step "install packages" "$here/scripts/install-deps.sh"
 step "build" "$here/scripts/build.sh"
 # The core/UI wall and the formatting are part of every test run.
 step "layer and format checks" bash -c "cmake --build '${ZZ_BUILD_DIR:-$here/build}' --target check_layers && '$here/scripts/check-format.sh'"
+# The Debian package is built from the same tree and its control fields and
+# files are checked (lintian runs in scripts/package.sh itself, not here).
+step "package" bash "$here/scripts/package.sh" --no-lintian
 # shellcheck source=pg-private.sh
 source "$here/scripts/pg-private.sh"
 pg_private_start

@@ -70,8 +70,8 @@ int main(int argc, char** argv)
         // Preparing the database and printing the help need no display.
         bool needsDisplay = true;
         for (int i = 1; i < argc; ++i)
-            if (qstrcmp(argv[i], "--demo-data") == 0 || qstrcmp(argv[i], "--help") == 0 ||
-                qstrcmp(argv[i], "-h") == 0)
+            if (qstrcmp(argv[i], "--demo-data") == 0 || qstrcmp(argv[i], "--migrate") == 0 ||
+                qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0)
                 needsDisplay = false;
         if (!needsDisplay)
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -93,7 +93,8 @@ int main(int argc, char** argv)
 
     applyLookAndLanguage(app);
     InstallMessageBoxes();
-    if (options.loadDemoData)
+    const bool endsAfterConnecting = options.loadDemoData || options.migrateOnly;
+    if (endsAfterConnecting)
         Prompt::setHandler([](PromptKind, const QString& text) {
             QTextStream(stderr) << text << '\n';
             return false;
@@ -102,13 +103,17 @@ int main(int argc, char** argv)
     session().AppFolder = AppPaths::dataFolder();
     FirstRun::prepare(session().AppFolder);
 
-    if (options.loadDemoData) {
+    if (endsAfterConnecting) {
         try {
             if (!ReadConnectionFile())
                 return 1;
             const SessionState& s = session();
             if (!ConnectDatabase(s.ServerName, s.WindowsLogon, s.SqlUserName, s.DatabaseName, s.SqlPassword))
                 return 1;
+            if (options.migrateOnly) {
+                QTextStream(stdout) << "The schema of " << s.DatabaseName << " is up to date.\n";
+                return 0;
+            }
             return prepareDemoData(options);
         } catch (const std::exception& error) {
             Application::showUncaught(error);

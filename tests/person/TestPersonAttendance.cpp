@@ -3,10 +3,10 @@
 #include "TestRegistry.h"
 
 #include <Attendance.h>
-#include <AttendanceSms.h>
 #include <Clock.h>
 #include <Database.h>
 #include <SessionState.h>
+#include <SmsQueue.h>
 
 #include <QSqlQuery>
 #include <QTest>

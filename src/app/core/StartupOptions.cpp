@@ -18,6 +18,8 @@ StartupOptions StartupOptions::parse(const QStringList& arguments)
         };
         if (arg == QLatin1String("--demo-data"))
             options.loadDemoData = true;
+        else if (arg == QLatin1String("--migrate"))
+            options.migrateOnly = true;
         else if (arg == QLatin1String("--persons"))
             number(&options.demoPersons);
         else if (arg == QLatin1String("--claim-rows"))
@@ -29,12 +31,16 @@ StartupOptions StartupOptions::parse(const QStringList& arguments)
         else
             options.error = QStringLiteral("Unknown option: %1").arg(arg);
     }
+    if (options.migrateOnly && options.loadDemoData)
+        options.error = QStringLiteral("--migrate and --demo-data cannot be given together");
     return options;
 }
 
 QString StartupOptions::usage()
 {
-    return QStringLiteral("Usage: zuzuduzar [--demo-data [--persons N] [--claim-rows M]]\n"
+    return QStringLiteral("Usage: zuzuduzar [--migrate | --demo-data [--persons N] [--claim-rows M]]\n"
+                          "  --migrate       connect as the connection file says, bring the schema up to\n"
+                          "                  date, then end (a shared server's first set-up)\n"
                           "  --demo-data     connect as the connection file says, bring the schema up to\n"
                           "                  date and load demo data when the register is empty, then end\n"
                           "  --persons N     size of the demo register (persons)\n"

@@ -9,6 +9,7 @@ namespace zz {
 struct StartupOptions
 {
     bool loadDemoData = false; // prepare the database with demo data and end
+    bool migrateOnly = false;  // bring the schema up to date and end
     qint64 demoPersons = 0;    // 0: the demo generator's small default
     qint64 demoClaimRows = 0;
     bool help = false;

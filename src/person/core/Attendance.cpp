@@ -1,12 +1,11 @@
 #include "Attendance.h"
 
-#include "AttendanceSms.h"
-
 #include <ActivityLog.h>
 #include <Clock.h>
 #include <Database.h>
 #include <PersonSearchSql.h>
 #include <SessionState.h>
+#include <SmsQueue.h>
 #include <WholeNumber.h>
 
 #include <QSqlQuery>
