@@ -57,4 +57,22 @@ inline const QString kNoneChosen = QStringLiteral("از لیست مقداری ا
 inline const QString kServicesTitle = QStringLiteral("لیست سرویسها");
 inline const QString kCentresTitle = QStringLiteral("لیست مراکز");
 
+inline const QString kTypeNotANumber = QStringLiteral(" نوع سند باید عدد باشد ");
+// Payment list, bank files and their messages.
+inline const QString kAskExcel = QStringLiteral("  Export To Excel ? ");
+inline const QString kAskBankFiles = QStringLiteral("  Bank TXT  ? ");
+inline const QString kPaymentFieldsMissing =
+    QStringLiteral("  لطفا محدوده تاریخ , محدوده سند و نوع  سند را وارد نمایید    ");
+inline const QString kSettingsRows = QStringLiteral(" table sup_ins_itm_setting more tahn one record  ");
+inline const QString kSettingsEmpty =
+    QStringLiteral(" حساب برداشت یا نام بانک در تنظیمات خدمات تکمیل درمان خالی است؛ فایل بانک نوشته نشد ");
+inline const QString kBankRowsAtFault =
+    QStringLiteral(" فایل بانک نوشته نشد. شماره حساب این افراد خالی یا نادرست است یا مبلغ منفی دارند : ");
+inline const QString kBankFileFailed = QStringLiteral(" فایل بانک نوشته نشد : ");
+inline const QString kSmsAskPrefix = QStringLiteral(" آیا برای ");
+inline const QString kSmsAskSuffix = QStringLiteral("پیامک  ارسال  گردد؟؟؟؟");
+inline const QString kSmsQueuedAll = QStringLiteral("پیامک ها در لیست  جهت ارسال قرار گرفت");
+inline const QString kSmsGreeting = QStringLiteral(" همکار محترم مبلغ");
+inline const QString kSmsClosing = QStringLiteral("ریال بابت خدمات تکمیل درمان واریز گردید.");
+
 } // namespace zz::ClaimTexts
