@@ -75,4 +75,11 @@ inline const QString kSmsQueuedAll = QStringLiteral("پیامک ها در لیس
 inline const QString kSmsGreeting = QStringLiteral(" همکار محترم مبلغ");
 inline const QString kSmsClosing = QStringLiteral("ریال بابت خدمات تکمیل درمان واریز گردید.");
 
+// Group finalisation.
+inline const QString kGroupFinalNoRight = QStringLiteral("کاربر گرامی جهت عملیات درخواستی مجوز ندارید");
+inline const QString kGroupFinalRange = QStringLiteral("محدوده شماره اسناد را درست و کامل وارد نمایید");
+inline const QString kGroupFinalNone = QStringLiteral("شماره اسناد اعلام شده معتبر نمی باشد");
+inline const QString kGroupFinalDone = QStringLiteral("ثبت نهایی اسناد اعلام شده با موفقیت انجام پذیرفت");
+inline const QString kBadDate = QStringLiteral(" تاریخ وارد شده معتبر نیست : ");
+
 } // namespace zz::ClaimTexts

@@ -8,14 +8,18 @@
 #include <Clock.h>
 #include <Database.h>
 #include <PersianDate.h>
+#include <PersianInput.h>
 #include <PersonLookups.h>
 #include <PersonNames.h>
 #include <Prompt.h>
 #include <Rights.h>
 #include <SessionState.h>
 #include <StoredProcedure.h>
+#include <WholeNumber.h>
 
 #include <QSqlRecord>
+
+#include <limits>
 
 namespace zz {
 
@@ -631,6 +635,44 @@ bool TSup_Ins_DMF::UnfinaliseCurrentDocument()
     Q_Sup_Ins_hdr.reload(std::max(Q_Sup_Ins_hdr.rowCount(), int(ClaimHeaderList::kPageSize)));
     SelectHeader(Q_Sup_Ins_hdr.rowOfId(id));
     return done;
+}
+
+bool TSup_Ins_DMF::MayFinaliseGroups()
+{
+    return hasRight("ab_set_final");
+}
+
+int TSup_Ins_DMF::FinaliseDocumentRange(const QString& first, const QString& last, const QString& date)
+{
+    if (first.trimmed().isEmpty() || last.trimmed().isEmpty()) {
+        Prompt::info(ClaimTexts::kGroupFinalRange);
+        return 0;
+    }
+    if (!hasRight("ab_set_final")) {
+        Prompt::info(ClaimTexts::kNoPermission);
+        return 0;
+    }
+    const auto from = parseWholeNumber(first, 0, std::numeric_limits<int>::max());
+    const auto to = parseWholeNumber(last, 0, std::numeric_limits<int>::max());
+    const QString day = PersianInput::digits(date.trimmed());
+    int finalised = 0;
+    if (!from || !to) {
+        Prompt::info(ClaimTexts::kGroupFinalRange);
+    } else if (!isValidPersianDate(day)) {
+        Prompt::info(ClaimTexts::kBadDate + date.trimmed());
+    } else if (*from > *to || (finalised = ClaimStore().setFinalRange(int(*from), int(*to), day)) == 0) {
+        Prompt::info(ClaimTexts::kGroupFinalNone);
+    } else {
+        Prompt::info(ClaimTexts::kGroupFinalDone + ClaimTexts::kCount + QString::number(finalised));
+    }
+    // The header list is refreshed in every case after the right check.
+    if (m_headerState == State::Browsing && m_rowState == State::Browsing && !m_searchMode) {
+        const int id = m_header.id;
+        Q_Sup_Ins_hdr.reload(std::max(Q_Sup_Ins_hdr.rowCount(), int(ClaimHeaderList::kPageSize)));
+        const int row = Q_Sup_Ins_hdr.rowOfId(id);
+        SelectHeader(row >= 0 ? row : (Q_Sup_Ins_hdr.rowCount() > 0 ? 0 : -1));
+    }
+    return finalised;
 }
 
 void TSup_Ins_DMF::ShowLast100Documents()

@@ -141,6 +141,11 @@ public:
     bool FinaliseCurrentDocument();
     bool UnfinaliseCurrentDocument();
     void ShowLast100Documents();
+    // Group finalisation: every document numbered first to last, with the date,
+    // in one transaction; the messages of the dialog. Returns the count.
+    int FinaliseDocumentRange(const QString& first, const QString& last, const QString& date);
+    // Whether the user may open the group finalisation (ab_set_final).
+    static bool MayFinaliseGroups();
     void RefreshDocumentSums();
     int CountDocumentRows(int headerId) const;
     void RestoreRowDetailMode();

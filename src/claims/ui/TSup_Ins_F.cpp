@@ -2,10 +2,12 @@
 
 #include "ClaimEntryPage.h"
 #include "ClaimSlotGuard.h"
+#include "TfrmGroupSetFinal.h"
 
 #include <ClaimNumbering.h>
 #include <ClaimTexts.h>
 #include <ModuleRegistry.h>
+#include <Prompt.h>
 #include <Rights.h>
 #include <RightsGrid.h>
 #include <SessionState.h>
@@ -117,10 +119,8 @@ void TSup_Ins_F::buildMenu()
         [this] { m_entry->unfinalise(); });
     add(document, "N_Last_100", QStringLiteral("100 سند اخر"), QKeySequence(),
         [this] { m_entry->last100(); });
-    // Group finalisation, the per-person summary, printing and the summary
-    // reports live in their own windows, which are not part of this window.
     add(document, "N_Group_Final", QStringLiteral("ثبت نهایی  دسته ای سند"),
-        QKeySequence(Qt::ALT | Qt::Key_G), [] {});
+        QKeySequence(Qt::ALT | Qt::Key_G), [this] { openGroupFinal(); });
     QMenu* row = shortcuts->addMenu(QStringLiteral("قلم سند"));
     add(row, "N_Add", QStringLiteral("اضافه"), QKeySequence(Qt::ALT | Qt::Key_Return),
         [this] { m_entry->addRow(); });
@@ -144,6 +144,16 @@ void TSup_Ins_F::buildMenu()
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint& at) { PM_SI->popup(w->mapToGlobal(at)); });
     }
+}
+
+void TSup_Ins_F::openGroupFinal()
+{
+    if (!TSup_Ins_DMF::MayFinaliseGroups()) {
+        Prompt::info(ClaimTexts::kGroupFinalNoRight);
+        return;
+    }
+    TfrmGroupSetFinal dialog(m_dm, this);
+    dialog.exec();
 }
 
 void RegisterClaimWindows()
