@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace zz;
 using F = zz::test::ClaimFixture;
@@ -645,6 +646,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&o.w));
         const QList<QAction*> actions = o.w.PM_SI->findChildren<QAction*>();
         QVERIFY(actions.size() >= 15);
+        // Commands that open a window of their own: the window is closed again.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(50);
         for (QAction* a : actions) {
             Prompt::queueAnswers({false});
             a->trigger();

@@ -26,9 +26,21 @@ void ClaimHeaderList::reload(int rows, int limitTotal)
     }
     statement.keyColumns = {QStringLiteral("id_sup_ins_hdr")};
     statement.descending = true;
+    m_filtered = false;
     setStatement(statement);
     while (rowCount() < rows && canFetchMore())
         fetchMore();
+}
+
+void ClaimHeaderList::filter(const QString& condition, const QVariantList& params)
+{
+    PagedStatement statement;
+    statement.sql = kSelect + QStringLiteral(" WHERE 1 = 1") + condition;
+    statement.params = params;
+    statement.keyColumns = {QStringLiteral("id_sup_ins_hdr")};
+    statement.descending = true;
+    m_filtered = true;
+    setStatement(statement);
 }
 
 int ClaimHeaderList::rowOfId(int id) const

@@ -24,6 +24,10 @@ public:
     // scrolled list as long as it was). limitTotal > 0 lists only that many
     // newest documents.
     void reload(int rows = kPageSize, int limitTotal = 0);
+    // Only the documents of a condition (" AND ..." over sup_ins_hdr h with
+    // bound values), newest first; the list stays filtered until reload().
+    void filter(const QString& condition, const QVariantList& params);
+    bool filtered() const { return m_filtered; }
 
     using PagedQueryModel::record;
     ClaimHeader header(int row) const { return ClaimHeader::fromRecord(record(row)); }
@@ -31,6 +35,9 @@ public:
     int rowOfId(int id) const;
     // The column of a field name; -1 when there is none.
     int fieldIndex(const QString& name) const { return record().indexOf(name); }
+
+private:
+    bool m_filtered = false;
 };
 
 } // namespace zz

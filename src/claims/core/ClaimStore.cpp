@@ -382,6 +382,18 @@ int ClaimStore::setFinal(int headerId, const QString& date)
         .numRowsAffected();
 }
 
+int ClaimStore::setFinalRange(int first, int last, const QString& date)
+{
+    Transaction tx(m_db);
+    const int changed = Db::exec(m_db,
+                                 QStringLiteral("UPDATE sup_ins_hdr SET Final_Edit = 1, Final_Date = ? "
+                                                "WHERE num_sup_ins_hdr BETWEEN ? AND ?"),
+                                 {date, first, last})
+                            .numRowsAffected();
+    tx.commit();
+    return changed;
+}
+
 int ClaimStore::clearFinal(int headerId)
 {
     return Db::exec(m_db, QStringLiteral("UPDATE sup_ins_hdr SET Final_Edit = 0 WHERE id_sup_ins_hdr = ?"),

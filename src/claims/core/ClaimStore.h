@@ -76,6 +76,10 @@ public:
     int copyToAllRows(int headerId, int codeCenter, const QVariant& numDoc, const QString& sdate);
 
     // ---- finalisation ----
+    // Finalises every document numbered first to last (every type and group,
+    // already finalised ones get the new date) in one statement and
+    // transaction. Returns the number of documents finalised.
+    int setFinalRange(int first, int last, const QString& date);
     int setFinal(int headerId, const QString& date);
     int clearFinal(int headerId);
 

@@ -49,4 +49,37 @@ inline const QString kHeadNotFound = QStringLiteral(" سرپرست این شخص
 inline const QString kNotAnAmount = QStringLiteral(" مبلغ وارد شده عدد معتبر نیست : ");
 inline const QString kNotAPercent = QStringLiteral(" درصد کسر باید عدد صحیح بین ۰ تا ۱۰۰ باشد : ");
 
+// A letter or a quote typed into a number field of the search panel.
+inline const QString kNotANumber = QStringLiteral(" مقدار وارد شده باید عدد باشد : ");
+// Search panel and print menu.
+inline const QString kNothingFound = QStringLiteral(" اطلاعاتی یافت نگردید  "); // + the value
+inline const QString kNoneChosen = QStringLiteral("از لیست مقداری انتخاب نگردیده است");
+inline const QString kServicesTitle = QStringLiteral("لیست سرویسها");
+inline const QString kCentresTitle = QStringLiteral("لیست مراکز");
+
+inline const QString kTypeNotANumber = QStringLiteral(" نوع سند باید عدد باشد ");
+// Payment list, bank files and their messages.
+inline const QString kAskExcel = QStringLiteral("  Export To Excel ? ");
+inline const QString kAskBankFiles = QStringLiteral("  Bank TXT  ? ");
+inline const QString kPaymentFieldsMissing =
+    QStringLiteral("  لطفا محدوده تاریخ , محدوده سند و نوع  سند را وارد نمایید    ");
+inline const QString kSettingsRows = QStringLiteral(" table sup_ins_itm_setting more tahn one record  ");
+inline const QString kSettingsEmpty =
+    QStringLiteral(" حساب برداشت یا نام بانک در تنظیمات خدمات تکمیل درمان خالی است؛ فایل بانک نوشته نشد ");
+inline const QString kBankRowsAtFault =
+    QStringLiteral(" فایل بانک نوشته نشد. شماره حساب این افراد خالی یا نادرست است یا مبلغ منفی دارند : ");
+inline const QString kBankFileFailed = QStringLiteral(" فایل بانک نوشته نشد : ");
+inline const QString kSmsAskPrefix = QStringLiteral(" آیا برای ");
+inline const QString kSmsAskSuffix = QStringLiteral("پیامک  ارسال  گردد؟؟؟؟");
+inline const QString kSmsQueuedAll = QStringLiteral("پیامک ها در لیست  جهت ارسال قرار گرفت");
+inline const QString kSmsGreeting = QStringLiteral(" همکار محترم مبلغ");
+inline const QString kSmsClosing = QStringLiteral("ریال بابت خدمات تکمیل درمان واریز گردید.");
+
+// Group finalisation.
+inline const QString kGroupFinalNoRight = QStringLiteral("کاربر گرامی جهت عملیات درخواستی مجوز ندارید");
+inline const QString kGroupFinalRange = QStringLiteral("محدوده شماره اسناد را درست و کامل وارد نمایید");
+inline const QString kGroupFinalNone = QStringLiteral("شماره اسناد اعلام شده معتبر نمی باشد");
+inline const QString kGroupFinalDone = QStringLiteral("ثبت نهایی اسناد اعلام شده با موفقیت انجام پذیرفت");
+inline const QString kBadDate = QStringLiteral(" تاریخ وارد شده معتبر نیست : ");
+
 } // namespace zz::ClaimTexts

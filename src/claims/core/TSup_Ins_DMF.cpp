@@ -8,14 +8,18 @@
 #include <Clock.h>
 #include <Database.h>
 #include <PersianDate.h>
+#include <PersianInput.h>
 #include <PersonLookups.h>
 #include <PersonNames.h>
 #include <Prompt.h>
 #include <Rights.h>
 #include <SessionState.h>
 #include <StoredProcedure.h>
+#include <WholeNumber.h>
 
 #include <QSqlRecord>
+
+#include <limits>
 
 namespace zz {
 
@@ -42,7 +46,7 @@ const QString kRowQuery = QStringLiteral(
     "LEFT JOIN sup_ins_center c ON c.code_center = s.code_center "
     "LEFT JOIN sup_ins_service sv ON sv.code_service = s.code_service "
     "LEFT JOIN sup_ins_service_type st ON st.code_type = s.code_type "
-    "WHERE s.id_sup_ins_hdr = ? ORDER BY s.id_sup_ins_itm");
+    "WHERE s.id_sup_ins_hdr = ?");
 
 void fetchAll(QSqlQueryModel& model)
 {
@@ -312,8 +316,12 @@ void TSup_Ins_DMF::reopenRows(int selectRowId, bool selectLast)
         m_personInformation = QStringLiteral("----");
         return;
     }
-    Q_Sup_Ins_itm.setQuery(Db::exec(kRowQuery, {m_header.id}));
-    fetchAll(Q_Sup_Ins_itm);
+    PagedStatement rows;
+    rows.sql = kRowQuery;
+    rows.params = {m_header.id};
+    rows.keyColumns = {QStringLiteral("id_sup_ins_itm")};
+    Q_Sup_Ins_itm.setStatement(rows);
+    Q_Sup_Ins_itm.fetchAll();
     int row = -1;
     if (selectRowId > 0) {
         for (int i = 0; i < Q_Sup_Ins_itm.rowCount(); ++i)
@@ -400,7 +408,7 @@ bool TSup_Ins_DMF::mayChangeRow(const char* ownRight, const char* otherRight) co
 bool TSup_Ins_DMF::EditClaimRow()
 {
     m_focus = Focus::None;
-    if (m_row.id == 0 || m_rowState != State::Browsing || m_headerState != State::Browsing)
+    if (m_searchMode || m_row.id == 0 || m_rowState != State::Browsing || m_headerState != State::Browsing)
         return false;
     if (currentHeaderFinal()) {
         Prompt::info(ClaimTexts::kFinalised);
@@ -426,6 +434,8 @@ bool TSup_Ins_DMF::EditClaimRow()
 
 bool TSup_Ins_DMF::BeginGridEdit(int row)
 {
+    if (m_searchMode)
+        return false;
     if (m_rowState != State::Browsing && row != m_rowIndex)
         return false;
     if (m_rowState == State::Browsing) {
@@ -510,7 +520,7 @@ void TSup_Ins_DMF::CancelClaimRow()
 bool TSup_Ins_DMF::DeleteClaimRow()
 {
     m_focus = Focus::None;
-    if (m_row.id == 0 || m_rowState != State::Browsing)
+    if (m_searchMode || m_row.id == 0 || m_rowState != State::Browsing)
         return false;
     if (currentHeaderFinal()) {
         Prompt::info(ClaimTexts::kFinalised);
@@ -627,6 +637,44 @@ bool TSup_Ins_DMF::UnfinaliseCurrentDocument()
     return done;
 }
 
+bool TSup_Ins_DMF::MayFinaliseGroups()
+{
+    return hasRight("ab_set_final");
+}
+
+int TSup_Ins_DMF::FinaliseDocumentRange(const QString& first, const QString& last, const QString& date)
+{
+    if (first.trimmed().isEmpty() || last.trimmed().isEmpty()) {
+        Prompt::info(ClaimTexts::kGroupFinalRange);
+        return 0;
+    }
+    if (!hasRight("ab_set_final")) {
+        Prompt::info(ClaimTexts::kNoPermission);
+        return 0;
+    }
+    const auto from = parseWholeNumber(first, 0, std::numeric_limits<int>::max());
+    const auto to = parseWholeNumber(last, 0, std::numeric_limits<int>::max());
+    const QString day = PersianInput::digits(date.trimmed());
+    int finalised = 0;
+    if (!from || !to) {
+        Prompt::info(ClaimTexts::kGroupFinalRange);
+    } else if (!isValidPersianDate(day)) {
+        Prompt::info(ClaimTexts::kBadDate + date.trimmed());
+    } else if (*from > *to || (finalised = ClaimStore().setFinalRange(int(*from), int(*to), day)) == 0) {
+        Prompt::info(ClaimTexts::kGroupFinalNone);
+    } else {
+        Prompt::info(ClaimTexts::kGroupFinalDone + ClaimTexts::kCount + QString::number(finalised));
+    }
+    // The header list is refreshed in every case after the right check.
+    if (m_headerState == State::Browsing && m_rowState == State::Browsing && !m_searchMode) {
+        const int id = m_header.id;
+        Q_Sup_Ins_hdr.reload(std::max(Q_Sup_Ins_hdr.rowCount(), int(ClaimHeaderList::kPageSize)));
+        const int row = Q_Sup_Ins_hdr.rowOfId(id);
+        SelectHeader(row >= 0 ? row : (Q_Sup_Ins_hdr.rowCount() > 0 ? 0 : -1));
+    }
+    return finalised;
+}
+
 void TSup_Ins_DMF::ShowLast100Documents()
 {
     if (m_headerState != State::Browsing || m_rowState != State::Browsing)
@@ -659,6 +707,64 @@ void TSup_Ins_DMF::RestoreRowDetailMode()
     if (!m_searchMode)
         return;
     reopenRows();
+    emit changed();
+}
+
+// ---- search panel ---------------------------------------------------------------------
+
+bool TSup_Ins_DMF::SearchClaimRows(const ClaimSearchCondition& condition)
+{
+    if (m_headerState != State::Browsing || m_rowState != State::Browsing)
+        return false;
+    if (!condition.ok()) {
+        Prompt::info(condition.error);
+        return false;
+    }
+    m_lastSearch = condition;
+    m_searchMode = true;
+    Q_Sup_Ins_itm.setStatement(ClaimSearch::rowStatement(condition));
+    m_rowIndex = -1;
+    m_row = ClaimRow{};
+    SelectRow(Q_Sup_Ins_itm.rowCount() > 0 ? 0 : -1);
+    emit changed();
+    return true;
+}
+
+void TSup_Ins_DMF::SearchClaimSums(const ClaimSearchCondition& condition)
+{
+    if (!condition.ok())
+        return;
+    m_searchSums = ClaimSearch::sums(condition);
+    m_sumDamage = m_searchSums.damage;
+    m_sumPrice = m_searchSums.price;
+    m_sumRepare = m_searchSums.repare;
+    m_caption = ClaimSearch::countCaption(m_searchSums.rows);
+    emit changed();
+}
+
+qint64 TSup_Ins_DMF::SearchHeaders(const QString& value, ClaimSearch::HeaderSearchKind kind,
+                                   const QString& from, const QString& to)
+{
+    if (m_headerState != State::Browsing || m_rowState != State::Browsing)
+        return 0;
+    if (value.trimmed().isEmpty()) {
+        Q_Sup_Ins_hdr.reload();
+        SelectHeader(Q_Sup_Ins_hdr.rowCount() > 0 ? 0 : -1);
+        return Q_Sup_Ins_hdr.totalRows();
+    }
+    const ClaimSearchCondition c = ClaimSearch::headerCondition(kind, value, from, to);
+    if (!c.ok()) {
+        Prompt::info(c.error);
+        return 0;
+    }
+    Q_Sup_Ins_hdr.filter(c.sql, c.params);
+    const qint64 found = Q_Sup_Ins_hdr.rowCount() > 0 ? Q_Sup_Ins_hdr.totalRows() : 0;
+    if (!m_searchMode)
+        SelectHeader(found > 0 ? 0 : -1);
+    if (found == 0)
+        Prompt::info(ClaimTexts::kNothingFound + value.trimmed());
+    emit changed();
+    return found;
 }
 
 bool TSup_Ins_DMF::CheckServiceCeiling(const QString& service, const QString& beneficiary, bool dependant)

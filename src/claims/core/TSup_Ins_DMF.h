@@ -4,6 +4,7 @@
 #include "ClaimHeaderList.h"
 #include "ClaimPickers.h"
 #include "ClaimRecords.h"
+#include "ClaimSearch.h"
 #include "ClaimStore.h"
 
 #include <PagedQueryModel.h>
@@ -73,7 +74,7 @@ public:
 
     // ---- data sets ----------------------------------------------------------
     ClaimHeaderList Q_Sup_Ins_hdr;         // headers, newest first, paged
-    QSqlQueryModel Q_Sup_Ins_itm;          // rows of the current header
+    PagedQueryModel Q_Sup_Ins_itm;         // rows of the current header, or of the last row search
     QSqlQueryModel Q_sup_ins_type;         // document types
     QSqlQueryModel Q_sup_ins_service_type; // section types
     QSqlQueryModel Q_sup_ins_center;       // medical centres
@@ -140,9 +141,29 @@ public:
     bool FinaliseCurrentDocument();
     bool UnfinaliseCurrentDocument();
     void ShowLast100Documents();
+    // Group finalisation: every document numbered first to last, with the date,
+    // in one transaction; the messages of the dialog. Returns the count.
+    int FinaliseDocumentRange(const QString& first, const QString& last, const QString& date);
+    // Whether the user may open the group finalisation (ab_set_final).
+    static bool MayFinaliseGroups();
     void RefreshDocumentSums();
     int CountDocumentRows(int headerId) const;
     void RestoreRowDetailMode();
+    bool searchMode() const { return m_searchMode; }
+
+    // ---- search panel -----------------------------------------------------------------
+    // The row search: the rows of the condition in the row grid (search mode,
+    // read a page at a time), their count and totals. A condition with an
+    // error shows it and runs nothing. Returns false then.
+    bool SearchClaimRows(const ClaimSearchCondition& condition);
+    void SearchClaimSums(const ClaimSearchCondition& condition);
+    const ClaimSearchCondition& LastSearchCondition() const { return m_lastSearch; }
+    const ClaimSearchSums& searchSums() const { return m_searchSums; }
+    // The header search of PM_SI_2: a blank value lists every document again;
+    // otherwise the documents of the kind and value (within the dates when
+    // given). " اطلاعاتی یافت نگردید  " + the value when none; the count found.
+    qint64 SearchHeaders(const QString& value, ClaimSearch::HeaderSearchKind kind, const QString& from = {},
+                         const QString& to = {});
     bool CheckServiceCeiling(const QString& service, const QString& beneficiary, bool dependant);
     bool CheckSectionTypeCeiling(const QString& sectionType, const QString& mainPerson);
 
@@ -208,6 +229,8 @@ private:
     bool m_rowEditChecked = false; // the edit came through EditClaimRow
     bool m_rowGridHasFocus = false;
     bool m_searchMode = false;
+    ClaimSearchCondition m_lastSearch;
+    ClaimSearchSums m_searchSums;
     QString m_caption;
     QString m_personInformation;
     int m_documentRows = 0;

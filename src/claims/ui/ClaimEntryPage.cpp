@@ -3,6 +3,7 @@
 #include "ClaimDateTyping.h"
 #include "ClaimDropDown.h"
 #include "ClaimGridModels.h"
+#include "ClaimSearchPanel.h"
 #include "ClaimSlotGuard.h"
 
 #include <ClaimFieldRules.h>
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -131,6 +133,7 @@ ClaimEntryPage::ClaimEntryPage(TSup_Ins_DMF* dm, QWidget* parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("TS_List"));
     build();
+    m_personSource = E_Search_St_Person;
     buildChain();
     bindEdits();
     buildTypingAids();
@@ -287,7 +290,6 @@ void ClaimEntryPage::build()
     BitBtn1 = button("BitBtn1", QStringLiteral("پاک کردن"), QStringLiteral("پاک کردن فیلترهای جستجو"));
     BB_List_Person_Service =
         button("BB_List_Person_Service", QStringLiteral("لیست شخص"), QStringLiteral("لیست شخص    4142    "));
-    Label_Sub_Ins_Itm_Record_Count = named<QLabel>(Panel4, "Label_Sub_Ins_Itm_Record_Count");
     L_Sums = named<QLabel>(Panel4, "L_Sums");
     buttons->addStretch();
     panelRows->addLayout(buttons);
@@ -300,22 +302,18 @@ void ClaimEntryPage::build()
     DBG_Sup_Ins_itm->verticalHeader()->hide();
     top->addWidget(DBG_Sup_Ins_itm, 1);
 
-    Panel5 = named<QFrame>(this, "Panel5");
-    Panel5->setFrameShape(QFrame::StyledPanel);
-    auto* search = new QHBoxLayout(Panel5);
-    E_Search_St_Person_2 = named<QLineEdit>(Panel5, "E_Search_St_Person_2");
-    E_Code_Person = named<QLineEdit>(Panel5, "E_Code_Person");
-    CB_SarJame_Gozaresh_Person = named<QCheckBox>(Panel5, "CB_SarJame_Gozaresh_Person");
-    CB_SarJame_Gozaresh_Person->setText(QStringLiteral("مشاهده سرجمع  بعد از انتخاب شخص در ثبت"));
-    search->addWidget(new QLabel(QStringLiteral("کد ملی"), Panel5));
-    search->addWidget(E_Search_St_Person_2);
-    search->addWidget(new QLabel(QStringLiteral("کد شخص"), Panel5));
-    search->addWidget(E_Code_Person);
-    search->addWidget(CB_SarJame_Gozaresh_Person);
-    search->addStretch();
-    search->addWidget(L_Sums);
-    search->addWidget(Label_Sub_Ins_Itm_Record_Count);
+    searchPanel = new ClaimSearchPanel(m_dm, this, this);
+    Panel5 = searchPanel;
+    E_Search_St_Person_2 = searchPanel->E_Search_St_Person_2;
+    E_Code_Person = searchPanel->E_Code_Person;
+    CB_SarJame_Gozaresh_Person = searchPanel->CB_SarJame_Gozaresh_Person;
+    Label_Sub_Ins_Itm_Record_Count = searchPanel->Label_Sub_Ins_Itm_Record_Count;
+    buttons->insertWidget(buttons->count() - 1, L_Sums);
     top->addWidget(Panel5);
+    connect(searchPanel, &ClaimSearchPanel::personSearchRequested, this,
+            [this] { runGuarded([this] { runPanelPersonSearch(); }); });
+    connect(searchPanel, &ClaimSearchPanel::summaryRequested, this,
+            [this] { emit summaryRequested(E_Code_Person->text()); });
 
     // Pop-up lists over the row grid, and the amount preview.
     DBG_Person = named<QTableView>(this, "DBG_Person");
@@ -402,7 +400,7 @@ void ClaimEntryPage::build()
     connect(BB_Edit, &QPushButton::clicked, this, [this] { editRow(); });
     connect(BB_Save, &QPushButton::clicked, this, [this] { saveRow(); });
     connect(BB_Cancel, &QPushButton::clicked, this, [this] { cancelRow(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { clearSearch(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { clearHeaderSearch(); });
 
     // Grids
     connect(DBG_sup_ins_hdr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -440,8 +438,26 @@ void ClaimEntryPage::build()
                        static_cast<QWidget*>(DBLCB_name_type_service), static_cast<QWidget*>(DBG_Person),
                        static_cast<QWidget*>(DBG_service_search), static_cast<QWidget*>(DBG_sup_ins_hdr),
                        static_cast<QWidget*>(DBG_Sup_Ins_itm), static_cast<QWidget*>(E_id_sup_ins_hdr),
-                       static_cast<QWidget*>(DBE_code_group)})
+                       static_cast<QWidget*>(DBE_code_group), static_cast<QWidget*>(E_Search_St_Person_2)})
         w->installEventFilter(this);
+
+    // The header search menu of the small search field.
+    PM_SI_2 = new QMenu(this);
+    PM_SI_2->setObjectName(QStringLiteral("PM_SI_2"));
+    const std::pair<const char*, ClaimSearch::HeaderSearchKind> kinds[] = {
+        {"جستجوی کد لیست اسناد", ClaimSearch::HeaderSearchKind::Id},
+        {"جستجوی شماره اسناد", ClaimSearch::HeaderSearchKind::Number},
+        {"جستجوی کد پرسنلی اسناد", ClaimSearch::HeaderSearchKind::Creator},
+        {"جستجوی نوع سند", ClaimSearch::HeaderSearchKind::Type},
+    };
+    for (const auto& [text, kind] : kinds) {
+        QAction* a = PM_SI_2->addAction(QString::fromUtf8(text));
+        connect(a, &QAction::triggered, this, [this, kind] { searchHeaders(kind); });
+    }
+    E_id_sup_ins_hdr->setPlaceholderText(QStringLiteral("جستجو؟"));
+    E_id_sup_ins_hdr->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(E_id_sup_ins_hdr, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PM_SI_2->popup(E_id_sup_ins_hdr->mapToGlobal(at)); });
 }
 
 void ClaimEntryPage::buildChain()
@@ -591,6 +607,7 @@ void ClaimEntryPage::showCaret(int position)
 
 void ClaimEntryPage::refresh()
 {
+    searchPanel->refresh();
     m_loading = true;
     const ClaimHeader& h = m_dm->header();
     const ClaimRow& row = m_dm->row();
@@ -836,11 +853,20 @@ void ClaimEntryPage::last100()
 
 void ClaimEntryPage::clearSearch()
 {
+    runGuarded([this] { searchPanel->clear(); });
+}
+
+void ClaimEntryPage::clearHeaderSearch()
+{
     runGuarded([this] {
-        E_Search_St_Person_2->clear();
-        E_Code_Person->clear();
-        m_dm->RestoreRowDetailMode();
+        E_id_sup_ins_hdr->clear();
+        m_dm->SearchHeaders(QString(), ClaimSearch::HeaderSearchKind::Id);
     });
+}
+
+void ClaimEntryPage::searchHeaders(ClaimSearch::HeaderSearchKind kind)
+{
+    runGuarded([&] { m_dm->SearchHeaders(E_id_sup_ins_hdr->text(), kind); });
 }
 
 // ---- the Enter chain's steps ------------------------------------------------------------
@@ -1084,11 +1110,23 @@ void ClaimEntryPage::updatePreview(QLineEdit* field)
 
 void ClaimEntryPage::runPersonSearch()
 {
+    m_personSource = E_Search_St_Person;
     if (!E_Search_St_Person->hasFocus()) {
         DBG_Person->hide();
         return;
     }
-    if (!m_dm->SearchPersons(E_Search_St_Person->text(), true)) {
+    showPersonList(true);
+}
+
+void ClaimEntryPage::runPanelPersonSearch()
+{
+    m_personSource = E_Search_St_Person_2;
+    showPersonList(false);
+}
+
+void ClaimEntryPage::showPersonList(bool activeOnly)
+{
+    if (!m_dm->SearchPersons(m_personSource->text(), activeOnly)) {
         DBG_Person->hide();
         return;
     }
@@ -1121,10 +1159,12 @@ void ClaimEntryPage::personListLeft()
         return;
     m_loading = true;
     E_Search_St_Person->setText(person.value(QStringLiteral("up_national_id")).toString());
-    E_Search_St_Person_2->setText(person.value(QStringLiteral("national_id")).toString());
-    E_Code_Person->setText(person.value(QStringLiteral("code_person")).toString());
+    searchPanel->takePerson(person.value(QStringLiteral("code_person")).toString(),
+                            person.value(QStringLiteral("national_id")).toString());
     m_loading = false;
     refresh();
+    if (rowEditing() && CB_SarJame_Gozaresh_Person->isChecked())
+        emit summaryRequested(E_Code_Person->text());
     if (m_dm->focusField() != TSup_Ins_DMF::Focus::None)
         QTimer::singleShot(0, this, [this] { focusTarget(m_dm->focusField()); });
 }
@@ -1272,6 +1312,7 @@ void ClaimEntryPage::rowGridDoubleClicked()
     session().SelectedPersonCode = row.codePerson;
     claimEntryState().RowIsDependant = row.subCodePerson != 0;
     E_Code_Person->setText(QString::number(row.subCodePerson != 0 ? row.subCodePerson : row.codePerson));
+    emit summaryRequested(E_Code_Person->text());
 }
 
 // ---- events ---------------------------------------------------------------------------------
@@ -1316,7 +1357,8 @@ bool ClaimEntryPage::eventFilter(QObject* watched, QEvent* event)
                 ME_Mablagh->hide();
             else if (watched == DBLCB_name_type_service)
                 sectionTypeLeft();
-            else if (watched == E_Search_St_Person && !DBG_Person->hasFocus())
+            else if ((watched == E_Search_St_Person || watched == E_Search_St_Person_2) &&
+                     !DBG_Person->hasFocus())
                 DBG_Person->hide();
             else if (watched == DBG_Person)
                 personListLeft();
@@ -1333,7 +1375,7 @@ bool ClaimEntryPage::eventFilter(QObject* watched, QEvent* event)
                 centreListKey(key->key());
                 consumed = true;
             } else if (watched == DBG_Person && (enter || key->key() == Qt::Key_Escape)) {
-                E_Search_St_Person->setFocus();
+                m_personSource->setFocus();
                 consumed = true;
             } else if (watched == DBG_service_search) {
                 if (enter || key->key() == Qt::Key_Escape) {

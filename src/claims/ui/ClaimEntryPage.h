@@ -10,6 +10,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -21,6 +22,7 @@ namespace zz {
 class ClaimDropDown;
 class ClaimHeaderGridModel;
 class ClaimRowGridModel;
+class ClaimSearchPanel;
 class EnterChain;
 
 // The page "لیست اسناد" of the claims window: the entry panel with the header
@@ -47,13 +49,18 @@ public:
     void finalise();
     void unfinalise();
     void last100();
+    // btnClearSearch; BitBtn1 (the header search); the header search of PM_SI_2.
     void clearSearch();
+    void clearHeaderSearch();
+    void searchHeaders(ClaimSearch::HeaderSearchKind kind);
 
     // Shows the data module's current state in the fields, grids and labels.
     void refresh();
 
 signals:
     void captionChanged(const QString& caption);
+    // The per-person summary of a person code text (E_Code_Person).
+    void summaryRequested(const QString& personCode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +101,8 @@ private:
 
     // Pickers
     void runPersonSearch();
+    void runPanelPersonSearch();
+    void showPersonList(bool activeOnly);
     void personListLeft();
     void runServiceSearch();
     void serviceListLeft();
@@ -116,11 +125,13 @@ private:
     int m_headerGridColumns = 0;
     int m_rowGridColumns = 0;
     QTimer* m_personDebounce = nullptr;
+    QLineEdit* m_personSource = nullptr; // the field whose search the person list shows
 
 public:
     // Controls, named as the users' guide names them (objectName the same).
     QFrame* Panel4 = nullptr;
     QFrame* Panel5 = nullptr;
+    ClaimSearchPanel* searchPanel = nullptr;
     QTableView* DBG_sup_ins_hdr = nullptr;
     QTableView* DBG_Sup_Ins_itm = nullptr;
     QTableView* DBG_Person = nullptr;
@@ -167,6 +178,7 @@ public:
     QPushButton* BB_Cancel = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BB_List_Person_Service = nullptr;
+    QMenu* PM_SI_2 = nullptr; // header search menu of E_id_sup_ins_hdr
 
     ClaimDropDown* typeDropDown = nullptr;        // DBLCB_name_type
     ClaimDropDown* sectionTypeDropDown = nullptr; // DBLCB_name_type_service

@@ -2,12 +2,12 @@
 
 #include <ClaimHeaderList.h>
 #include <Money.h>
+#include <PagedQueryModel.h>
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QHash>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 namespace zz {
@@ -173,7 +173,7 @@ QStringList ClaimRowGridModel::shownFields()
 
 int ClaimRowGridModel::columnOf(const QString& field) const
 {
-    const auto* sql = qobject_cast<const QSqlQueryModel*>(sourceModel());
+    const auto* sql = qobject_cast<const PagedQueryModel*>(sourceModel());
     if (!sql)
         return -1;
     const int c = sql->record().indexOf(field);
@@ -182,7 +182,7 @@ int ClaimRowGridModel::columnOf(const QString& field) const
 
 QString ClaimRowGridModel::fieldOf(int column) const
 {
-    const auto* sql = qobject_cast<const QSqlQueryModel*>(sourceModel());
+    const auto* sql = qobject_cast<const PagedQueryModel*>(sourceModel());
     if (!sql || column < 0)
         return {};
     return sql->record().fieldName(column);

@@ -2,10 +2,12 @@
 
 #include "ClaimEntryPage.h"
 #include "ClaimSlotGuard.h"
+#include "TfrmGroupSetFinal.h"
 
 #include <ClaimNumbering.h>
 #include <ClaimTexts.h>
 #include <ModuleRegistry.h>
+#include <Prompt.h>
 #include <Rights.h>
 #include <RightsGrid.h>
 #include <SessionState.h>
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
@@ -116,10 +119,8 @@ void TSup_Ins_F::buildMenu()
         [this] { m_entry->unfinalise(); });
     add(document, "N_Last_100", QStringLiteral("100 سند اخر"), QKeySequence(),
         [this] { m_entry->last100(); });
-    // Group finalisation, the per-person summary, printing and the summary
-    // reports live in their own windows, which are not part of this window.
     add(document, "N_Group_Final", QStringLiteral("ثبت نهایی  دسته ای سند"),
-        QKeySequence(Qt::ALT | Qt::Key_G), [] {});
+        QKeySequence(Qt::ALT | Qt::Key_G), [this] { openGroupFinal(); });
     QMenu* row = shortcuts->addMenu(QStringLiteral("قلم سند"));
     add(row, "N_Add", QStringLiteral("اضافه"), QKeySequence(Qt::ALT | Qt::Key_Return),
         [this] { m_entry->addRow(); });
@@ -137,10 +138,22 @@ void TSup_Ins_F::buildMenu()
 
     for (QWidget* w :
          QList<QWidget*>{PC_Sup_Ins, m_entry->Panel4} + m_entry->Panel4->findChildren<QWidget*>()) {
+        if (w == static_cast<QWidget*>(m_entry->E_id_sup_ins_hdr))
+            continue; // its own header search menu
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint& at) { PM_SI->popup(w->mapToGlobal(at)); });
     }
+}
+
+void TSup_Ins_F::openGroupFinal()
+{
+    if (!TSup_Ins_DMF::MayFinaliseGroups()) {
+        Prompt::info(ClaimTexts::kGroupFinalNoRight);
+        return;
+    }
+    TfrmGroupSetFinal dialog(m_dm, this);
+    dialog.exec();
 }
 
 void RegisterClaimWindows()

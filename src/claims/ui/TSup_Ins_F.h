@@ -33,6 +33,9 @@ public:
     QTableView* DBG_sup_ins_access = nullptr;
     QMenu* PM_SI = nullptr;
 
+    // Alt+G: the group finalisation dialog, for users with ab_set_final.
+    void openGroupFinal();
+
 private:
     void buildMenu();
 
