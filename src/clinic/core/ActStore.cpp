@@ -3,6 +3,7 @@
 #include <Clock.h>
 #include <Database.h>
 #include <PersianInput.h>
+#include <PersonSearchSql.h>
 #include <SessionState.h>
 
 #include <QSqlQuery>
@@ -175,6 +176,19 @@ PagedStatement list()
         "h.description, h.ins_time FROM acthdr h LEFT JOIN person p ON p.code_person = h.code_person");
     s.keyColumns = {QStringLiteral("id_acthdr")};
     s.descending = true;
+    return s;
+}
+
+PagedStatement personSearch(const QString& typed, int limit)
+{
+    const PersonSearchSql::Statement found = PersonSearchSql::allFields(typed.trimmed());
+    PagedStatement s;
+    s.sql = QStringLiteral("SELECT * FROM (SELECT code_person, name_person, father, mobil, tel, national_id "
+                           "FROM person WHERE ") +
+            found.condition + QStringLiteral(" ORDER BY name_person, code_person LIMIT ?) AS f");
+    s.params = found.conditionParams();
+    s.params << limit;
+    s.keyColumns = {QStringLiteral("name_person"), QStringLiteral("code_person")};
     return s;
 }
 

@@ -92,6 +92,12 @@ namespace ActStore {
 // The act list (newest first), a page at a time.
 PagedStatement list();
 
+// The act window's person search: persons with the typed text in the name
+// (any spelling of its letters, digits, half-spaces), telephones, national or
+// economic id, e-mail or web address, or as their code; the first `limit` by
+// name. The text is a bound value; the trigram indexes serve it.
+PagedStatement personSearch(const QString& typed, int limit);
+
 // A new act (not stored): today's date and the number it is expected to get.
 ActDraft newAct(const QString& today);
 

@@ -1,5 +1,6 @@
 #include "ClinicWindows.h"
 
+#include "TAct_F.h"
 #include "TService_F.h"
 
 namespace zz {
@@ -7,6 +8,7 @@ namespace zz {
 void RegisterClinicWindows()
 {
     RegisterServiceWindow();
+    RegisterActWindow();
 }
 
 } // namespace zz
