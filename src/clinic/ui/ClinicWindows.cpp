@@ -1,6 +1,7 @@
 #include "ClinicWindows.h"
 
 #include "TAct_F.h"
+#include "TAttendance_F.h"
 #include "TService_F.h"
 
 namespace zz {
@@ -9,6 +10,7 @@ void RegisterClinicWindows()
 {
     RegisterServiceWindow();
     RegisterActWindow();
+    RegisterAttendanceWindow();
 }
 
 } // namespace zz
