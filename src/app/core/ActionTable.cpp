@@ -39,7 +39,6 @@ const QStringList& notYetBuiltWindows()
     static const QStringList names{
         QStringLiteral("TSMS_F"),
         QStringLiteral("TCallerID_F"),
-        QStringLiteral("TAcc_F"),
         QStringLiteral("TTaxiTel_Service_F"),
     };
     return names;

@@ -1,5 +1,6 @@
 #include "ClinicWindows.h"
 
+#include "TAcc_F.h"
 #include "TAct_F.h"
 #include "TAttendance_F.h"
 #include "TService_F.h"
@@ -11,6 +12,7 @@ void RegisterClinicWindows()
     RegisterServiceWindow();
     RegisterActWindow();
     RegisterAttendanceWindow();
+    RegisterVoucherWindow();
 }
 
 } // namespace zz
