@@ -126,6 +126,11 @@ private slots:
         // Nothing is stored before the first save.
         QCOMPARE(count("acthdr"), 0);
         QCOMPARE(child<QLineEdit>(w, "DBE_num_acthdr")->text(), QStringLiteral("1"));
+        // The texts were seeded on first use, with the window's activity.
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM act_language WHERE code_lan = 1 AND "
+                                           "code_activity = 4441"))
+                     .toInt(),
+                 23);
         auto* search = child<QLineEdit>(w, "E_Search_Person");
         QTRY_VERIFY(search->hasFocus());
         QVERIFY(!child<QLineEdit>(w, "DBE_name_person")->isVisible());

@@ -203,6 +203,9 @@ private slots:
         QCOMPARE(w.state(), TAttendance_F::EditState::Browse);
         QCOMPARE(count("attendance"), 1);
         QVERIFY(search->text().isEmpty());
+        auto* list = child<QTableView>(w, "DBG_attendance");
+        QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("سارا"));
 
         // The same person at the same minute again.
         Prompt::clearShown();

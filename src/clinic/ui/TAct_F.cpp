@@ -155,7 +155,7 @@ TAct_F::TAct_F(QWidget* parent) : QWidget(parent)
     buildDetailPage(TS_Detail);
     buildListPage(TS_List);
     buildMenu();
-    applyTexts();
+    ApplyActTexts();
     fillLookups();
 
     PC_Act->setCurrentWidget(TS_Detail);
@@ -396,7 +396,7 @@ void TAct_F::buildMenu()
             guarded([this, menu](const QPoint& pos) { menu->popup(mapToGlobal(pos)); }));
 }
 
-void TAct_F::applyTexts()
+void TAct_F::ApplyActTexts()
 {
     WindowTexts texts(this, kModule);
     texts.setCodeActivity(kActTextsActivity);

@@ -51,7 +51,7 @@ private:
     void buildEntryLine(QWidget* page, QLayout* into);
     void buildListPage(QWidget* page);
     void buildMenu();
-    void applyTexts();
+    void ApplyActTexts();
     void fillLookups();
     void showAct();
     void headerToForm();

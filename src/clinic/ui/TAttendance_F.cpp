@@ -1,6 +1,7 @@
 #include "TAttendance_F.h"
 
 #include "LanguagePage.h"
+#include "SortedListProxy.h"
 
 #include <AttendanceStore.h>
 #include <Clock.h>
@@ -77,7 +78,7 @@ TAttendance_F::TAttendance_F(QWidget* parent) : QWidget(parent)
     m_list->setStatement(AttendanceStore::list());
     GridLayoutFile::load(DBG_attendance, kLayoutModule);
     if (m_list->rowCount() > 0)
-        DBG_attendance->setCurrentIndex(m_list->index(0, 1));
+        DBG_attendance->setCurrentIndex(m_titled->index(0, 1));
     setState(EditState::Browse);
 }
 
@@ -137,7 +138,13 @@ void TAttendance_F::buildListPage(QWidget* page)
 
     DBG_attendance = named<QTableView>(QStringLiteral("DBG_attendance"), page);
     m_list = new PagedQueryModel(this);
-    DBG_attendance->setModel(m_list);
+    // The list's own titles; the proxy is never sorted, so its rows are the list's rows.
+    m_titled = new SortedListProxy(this);
+    m_titled->setSourceModel(m_list);
+    DBG_attendance->setModel(m_titled);
+    const char* const titles[] = {"Code", "Name", "Date", "Time"};
+    for (int c = 0; c < 4; ++c)
+        m_titled->setHeaderData(c, Qt::Horizontal, QLatin1String(titles[c]));
     DBG_attendance->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG_attendance->setSelectionMode(QAbstractItemView::SingleSelection);
     DBG_attendance->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -230,7 +237,7 @@ void TAttendance_F::BB_SaveClick()
     m_list->setStatement(AttendanceStore::list());
     const int row = m_list->loadUntil(QStringLiteral("id"), saved.id);
     if (row >= 0)
-        DBG_attendance->setCurrentIndex(m_list->index(row, 1));
+        DBG_attendance->setCurrentIndex(m_titled->index(row, 1));
 }
 
 void TAttendance_F::BB_CancelClick()
@@ -254,7 +261,7 @@ void TAttendance_F::BB_DelClick()
     AttendanceStore::remove(id);
     m_list->refresh();
     if (m_list->rowCount() > 0)
-        DBG_attendance->setCurrentIndex(m_list->index(qMin(row, m_list->rowCount() - 1), 1));
+        DBG_attendance->setCurrentIndex(m_titled->index(qMin(row, m_list->rowCount() - 1), 1));
     showCurrent();
 }
 

@@ -11,6 +11,7 @@ namespace zz {
 class EnterChain;
 class LanguagePage;
 class PagedQueryModel;
+class SortedListProxy;
 
 // The attendance window: the newest attendance rows, a row added or
 // corrected by hand (a person chosen through the name search, the date and
@@ -61,6 +62,7 @@ private:
     QLineEdit* E_Search_Name_Person = nullptr;
     QTableView* DBG_Search_Person = nullptr;
     PagedQueryModel* m_list = nullptr;
+    SortedListProxy* m_titled = nullptr;
     PagedQueryModel* m_persons = nullptr;
     LanguagePage* m_language = nullptr;
     EnterChain* m_chain = nullptr;
