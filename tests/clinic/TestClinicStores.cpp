@@ -329,26 +329,22 @@ private slots:
         QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM actitm")).toInt(), 40);
     }
 
-    // Both plans of the act's person search give the first persons by name:
-    // a common text found among the first persons by name, a rare one through
-    // the indexes.
+    // The act's person search: the first persons by name with the text in any searched column.
     void actPersonSearch_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("window");
         QTest::addColumn<QList<qint64>>("codes");
-        QTest::newRow("common, early window") << "علی" << 4 << QList<qint64>{15, 13, 11};
-        QTest::newRow("common, window too small") << "علی" << 2 << QList<qint64>{15, 13, 11};
-        QTest::newRow("rare") << "زهرا" << 4 << QList<qint64>{19};
-        QTest::newRow("code") << "۱۷" << 4 << QList<qint64>{17};
-        QTest::newRow("mobile") << "0912555" << 100 << QList<qint64>{12};
-        QTest::newRow("Arabic yeh finds Persian") << "علي" << 100 << QList<qint64>{15, 13, 11};
+        QTest::newRow("first three by name") << "علی" << QList<qint64>{15, 13, 11};
+        QTest::newRow("one") << "زهرا" << QList<qint64>{19};
+        QTest::newRow("code in Persian digits") << "۱۷" << QList<qint64>{17};
+        QTest::newRow("mobile") << "0912555" << QList<qint64>{12};
+        QTest::newRow("Arabic yeh finds Persian") << "علي" << QList<qint64>{15, 13, 11};
+        QTest::newRow("quote is text") << "o'n" << QList<qint64>{};
     }
 
     void actPersonSearch()
     {
         QFETCH(QString, typed);
-        QFETCH(int, window);
         QFETCH(QList<qint64>, codes);
         test::person(11).name(QStringLiteral("بهرام علیزاده")).store();
         test::person(12).name(QStringLiteral("پروین")).mobile(QStringLiteral("09125550000")).store();
@@ -358,7 +354,7 @@ private slots:
         test::person(17).name(QStringLiteral("ژاله")).store();
         test::person(19).name(QStringLiteral("زهرا")).store();
         PagedQueryModel model;
-        model.setStatement(ActStore::personSearch(typed, 3, window));
+        model.setStatement(ActStore::personSearch(typed, 3));
         QList<qint64> got;
         for (int r = 0; r < model.rowCount(); ++r)
             got << model.record(r).value(QStringLiteral("code_person")).toLongLong();

@@ -179,32 +179,17 @@ PagedStatement list()
     return s;
 }
 
-PagedStatement personSearch(const QString& typed, int limit, int nameWindow)
+PagedStatement personSearch(const QString& typed, int limit)
 {
     const PersonSearchSql::Statement found = PersonSearchSql::allFields(typed.trimmed());
-    const QString columns = QStringLiteral("code_person, name_person, father, mobil, tel, national_id");
-    // The first persons by name (served by person_name_idx), searched in that order.
-    const QString early =
-        QStringLiteral("SELECT * FROM (SELECT * FROM person ORDER BY name_person, code_person "
-                       "LIMIT ?) AS p WHERE ") +
-        found.condition;
-    QVariantList earlyParams{nameWindow};
-    earlyParams << found.conditionParams();
-    const qint64 earlyHits =
-        Db::scalar(QStringLiteral("SELECT count(*) FROM (") + early + QStringLiteral(" LIMIT ?) AS c"),
-                   QVariantList(earlyParams) << limit)
-            .toLongLong();
     PagedStatement s;
-    if (earlyHits >= limit) {
-        s.sql = QStringLiteral("SELECT * FROM (SELECT ") + columns + QStringLiteral(" FROM (") + early +
-                QStringLiteral(") AS e ORDER BY name_person, code_person LIMIT ?) AS f");
-        s.params = earlyParams;
-    } else {
-        // Every match through the trigram indexes, then the first by name.
-        s.sql = QStringLiteral("SELECT * FROM (SELECT ") + columns + QStringLiteral(" FROM person WHERE ") +
-                found.condition + QStringLiteral(" ORDER BY name_person, code_person LIMIT ?) AS f");
-        s.params = found.conditionParams();
-    }
+    // The planner serves it either way: a common text by reading the persons
+    // in name order (person_name_idx) until `limit` match, a rare one through
+    // the trigram indexes and a sort of the few matches.
+    s.sql = QStringLiteral("SELECT * FROM (SELECT code_person, name_person, father, mobil, tel, national_id "
+                           "FROM person WHERE ") +
+            found.condition + QStringLiteral(" ORDER BY name_person, code_person LIMIT ?) AS f");
+    s.params = found.conditionParams();
     s.params << limit;
     s.keyColumns = {QStringLiteral("name_person"), QStringLiteral("code_person")};
     return s;

@@ -96,14 +96,7 @@ PagedStatement list();
 // (any spelling of its letters, digits, half-spaces), telephones, national or
 // economic id, e-mail or web address, or as their code; the first `limit` by
 // name. The text is a bound value.
-//
-// Two plans serve it, and the cheaper is chosen by a probe: a common text is
-// met early when the persons are read in name order, so the first `nameWindow`
-// persons by name are searched first; when they hold `limit` matches those are
-// exactly the first `limit` of all. Otherwise the text is rare and the trigram
-// indexes find every match, which are then sorted by name.
-inline constexpr int kPersonNameWindow = 3000;
-PagedStatement personSearch(const QString& typed, int limit, int nameWindow = kPersonNameWindow);
+PagedStatement personSearch(const QString& typed, int limit);
 
 // A new act (not stored): today's date and the number it is expected to get.
 ActDraft newAct(const QString& today);

@@ -59,13 +59,24 @@ SearchAttendance RecordSearchAttendance(const QString& typed)
 {
     SearchAttendance result;
     result.answer = kAttendanceNotOk;
-    const PersonSearchSql::Statement search = PersonSearchSql::allFields(typed, 2);
-    QSqlQuery q = Db::exec(search.sql, search.params);
+    // Whether exactly one person holds the text: no order is needed, only up
+    // to two matches. The trigram indexes find them; a scanned number's
+    // trigrams are common in the number columns, so the planner is kept from
+    // reading the whole register instead (seconds on a large one).
+    const PersonSearchSql::Statement search = PersonSearchSql::allFields(typed);
     int found = 0;
-    while (q.next()) {
-        ++found;
-        result.codePerson = q.value(QStringLiteral("code_person")).toLongLong();
-        result.namePerson = q.value(QStringLiteral("name_person")).toString();
+    {
+        Transaction tx;
+        Db::exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
+        QSqlQuery q = Db::exec(QStringLiteral("SELECT code_person, name_person FROM person WHERE ") +
+                                   search.condition + QStringLiteral(" LIMIT 2"),
+                               search.conditionParams());
+        while (q.next()) {
+            ++found;
+            result.codePerson = q.value(QStringLiteral("code_person")).toLongLong();
+            result.namePerson = q.value(QStringLiteral("name_person")).toString();
+        }
+        tx.commit();
     }
     if (found != 1 || result.codePerson == 0) {
         result.codePerson = 0;
