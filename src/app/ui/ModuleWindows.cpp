@@ -1,5 +1,6 @@
 #include "ModuleWindows.h"
 
+#include <ClinicWindows.h>
 #include <HouseholdWindows.h>
 #include <PersonImportWindow.h>
 #include <PersonWindows.h>
@@ -18,6 +19,7 @@ void RegisterModuleWindows()
     RegisterPersonImportWindow([](QWidget* parent) { OpenPackageDeactivation(parent); });
     RegisterReportWindows();
     RegisterClaimWindows();
+    RegisterClinicWindows();
 }
 
 } // namespace zz

@@ -12,10 +12,14 @@ inline const QString kAttendanceNotAdded = QStringLiteral("No Added ");
 
 // Records that the person came in at the date and time ("hh:mm"). Returns
 // "OK", "Duplicate records" when the person already has a row at that date and
-// time (nothing is written), "No Added " when no row went in, "Not OK" when the
-// code is not a whole number. After a new row, the parents' message is queued
-// when attendance_config says so (QueueAttendanceSms); *showImage (when given)
-// tells whether the person's picture is to be shown.
+// time (nothing is written), "Not OK" when the code is not a whole number. The
+// row goes in by one statement under the unique key (person, date, minute),
+// so two readers or a double scan at once add one row; the parents' message
+// is queued in the same transaction, only for a row really added, when
+// attendance_config says so (QueueAttendanceSms). The insert time is the
+// program's clock. *showImage (when given) tells whether the person's picture
+// is to be shown. This is the one routine behind the person list's card-reader
+// mode and the attendance window.
 QString RecordAttendance(const QString& codePerson, const QString& date, const QString& time,
                          bool* showImage = nullptr);
 
