@@ -37,8 +37,11 @@ const QList<ButtonWindow>& buttonWindows()
 const QStringList& notYetBuiltWindows()
 {
     static const QStringList names{
-        QStringLiteral("TSMS_F"), QStringLiteral("TCallerID_F"),   QStringLiteral("TAcc_F"),
-        QStringLiteral("TAct_F"), QStringLiteral("TAttendance_F"), QStringLiteral("TTaxiTel_Service_F"),
+        QStringLiteral("TCallerID_F"),
+        QStringLiteral("TAcc_F"),
+        QStringLiteral("TAct_F"),
+        QStringLiteral("TAttendance_F"),
+        QStringLiteral("TTaxiTel_Service_F"),
     };
     return names;
 }

@@ -5,6 +5,7 @@
 #include <PersonWindows.h>
 #include <ReportWindows.h>
 #include <TPerson_Image_F.h>
+#include <TSMS_F.h>
 #include <TSup_Ins_F.h>
 
 namespace zz {
@@ -18,6 +19,7 @@ void RegisterModuleWindows()
     RegisterPersonImportWindow([](QWidget* parent) { OpenPackageDeactivation(parent); });
     RegisterReportWindows();
     RegisterClaimWindows();
+    RegisterSmsWindow();
 }
 
 } // namespace zz
