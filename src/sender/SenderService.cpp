@@ -16,6 +16,10 @@ SenderService::SenderService(QSqlDatabase db, Options options, QObject* parent)
     : QObject(parent), m_db(db), m_options(std::move(options))
 {
     m_poll.setInterval(m_options.pollSeconds * 1000);
+    connect(m_db.driver(), &QSqlDriver::notification, this, [this] {
+        if (m_haveLock && !m_stopped)
+            round();
+    });
     connect(&m_poll, &QTimer::timeout, this, [this] {
         if (!m_haveLock && !takeLock())
             return;
