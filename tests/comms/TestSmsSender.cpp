@@ -297,7 +297,8 @@ private slots:
                                                        QStringLiteral("--user"), target.user});
         QVERIFY(service.waitForStarted());
         QByteArray log;
-        QTRY_VERIFY_WITH_TIMEOUT((log += service.readAllStandardError()).contains("sender lock taken"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((log += service.readAllStandardError()).contains("sender lock taken"),
+                                 20000);
         queue(QStringLiteral("09129999999"), QStringLiteral("at once"));
         QTRY_COMPARE_WITH_TIMEOUT(gateway.requests.size(), 31, 20000);
         service.terminate();

@@ -37,7 +37,6 @@ const QList<ButtonWindow>& buttonWindows()
 const QStringList& notYetBuiltWindows()
 {
     static const QStringList names{
-        QStringLiteral("TCallerID_F"),
         QStringLiteral("TAcc_F"),
         QStringLiteral("TAct_F"),
         QStringLiteral("TAttendance_F"),

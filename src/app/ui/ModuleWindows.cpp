@@ -4,6 +4,7 @@
 #include <PersonImportWindow.h>
 #include <PersonWindows.h>
 #include <ReportWindows.h>
+#include <TCallerID_F.h>
 #include <TPerson_Image_F.h>
 #include <TSMS_F.h>
 #include <TSup_Ins_F.h>
@@ -20,6 +21,7 @@ void RegisterModuleWindows()
     RegisterReportWindows();
     RegisterClaimWindows();
     RegisterSmsWindow();
+    RegisterCallerIdWindow();
 }
 
 } // namespace zz
