@@ -254,6 +254,30 @@ private slots:
         QCOMPARE(grid->model()->index(1, 0).data().toInt(), 2);
     }
 
+    // The statistics follow new calls when their page is shown, and when it
+    // is shown again after calls came meanwhile.
+    void statisticsFollowNewCalls()
+    {
+        setting(false);
+        TCallerID_F window;
+        window.show();
+        auto* pages = test::child<QTabWidget>(&window, QStringLiteral("PC_CallerID"));
+        auto* grid = test::child<QTableView>(&window, QStringLiteral("dbgAmar"));
+        pages->setCurrentWidget(grid->parentWidget());
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QSqlDatabase recorder = test::TestDatabase::openSecond(QStringLiteral("recorder"));
+        call(recorder, QStringLiteral("09127770000"));
+        QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 1, 1000);
+        pages->setCurrentIndex(0);
+        call(recorder, QStringLiteral("09127770001"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            test::child<QTableView>(&window, QStringLiteral("DBG_CallerID"))->model()->rowCount(), 2, 1000);
+        pages->setCurrentWidget(grid->parentWidget());
+        QCOMPARE(grid->model()->index(0, 0).data().toInt(), 2);
+        recorder = QSqlDatabase();
+        Db::closeNamed(QStringLiteral("recorder"));
+    }
+
     // Enter on a call starts a trip for that caller through the dispatch
     // window; while that window is not built the user is told so.
     void enterStartsATripForThisCallerOnly()

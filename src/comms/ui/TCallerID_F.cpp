@@ -125,6 +125,7 @@ TCallerID_F::TCallerID_F(QWidget* parent) : QWidget(parent)
     PC_CallerID->addTab(buildSettingPage(), QStringLiteral("  Setting"));
     PC_CallerID->addTab(buildFullListPage(), QStringLiteral("لیست  کلی"));
     PC_CallerID->addTab(buildStatisticsPage(), QStringLiteral("لیست  آمار روزانه"));
+    connect(PC_CallerID, &QTabWidget::currentChanged, this, guarded([this] { refreshShownPage(); }));
 
     E_D_From = box(QStringLiteral("E_D_From"), QStringLiteral("Date From ?"), this);
     E_D_To = box(QStringLiteral("E_D_To"), QStringLiteral("Date To ?"), this);
@@ -250,6 +251,7 @@ QWidget* TCallerID_F::buildStatisticsPage()
 {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("TS_Amar"));
+    TS_Amar = page;
     m_statistics = new PagedQueryModel(this);
     auto* titles = new Titles({{QStringLiteral("copersiandate"), QStringLiteral("تاریخ تماس")},
                                {QStringLiteral("co_date"), QStringLiteral("تعداد تماس")}},
@@ -324,11 +326,25 @@ void TCallerID_F::openCalls(const PagedStatement& statement)
 void TCallerID_F::refreshAll()
 {
     m_calls->refresh();
-    if (m_full->hasStatement())
-        m_full->refresh();
-    m_statistics->refresh();
     if (m_calls->rowCount() > 0)
         DBG_CallerID->setCurrentIndex(DBG_CallerID->model()->index(0, 0));
+    // The full list and the statistics read the whole record: they are read
+    // again when their page is shown, so that a new call is shown at once.
+    m_fullStale = m_statisticsStale = true;
+    refreshShownPage();
+}
+
+void TCallerID_F::refreshShownPage()
+{
+    QWidget* page = PC_CallerID->currentWidget();
+    if (page == TS_FullList && m_fullStale) {
+        m_fullStale = false;
+        if (m_full->hasStatement())
+            m_full->refresh();
+    } else if (page == TS_Amar && m_statisticsStale) {
+        m_statisticsStale = false;
+        m_statistics->refresh();
+    }
 }
 
 void TCallerID_F::CheckNewCalls()

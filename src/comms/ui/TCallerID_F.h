@@ -65,6 +65,7 @@ private:
     QWidget* placed();
     void openCalls(const PagedStatement& statement);
     void refreshAll();
+    void refreshShownPage();
     void loadSettingGrid();
     void toggleSetting(const QModelIndex& index);
     bool settingsFlag(bool CallerIdStore::Settings::*flag) const;
@@ -75,6 +76,8 @@ private:
     bool m_placedOnce = false;
     bool m_layoutDeleted = false;
     bool m_listening = false;
+    bool m_fullStale = false;
+    bool m_statisticsStale = false;
 
     QTabWidget* PC_CallerID = nullptr;
     QCheckBox* CB_Active = nullptr;
@@ -90,6 +93,7 @@ private:
     QLineEdit* E_Code_Person = nullptr;
     QWidget* TS_FullList = nullptr;
     QWidget* TS_Setting = nullptr;
+    QWidget* TS_Amar = nullptr;
     PagedQueryModel* m_calls = nullptr;
     PagedQueryModel* m_full = nullptr;
     PagedQueryModel* m_statistics = nullptr;
