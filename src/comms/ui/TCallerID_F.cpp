@@ -64,9 +64,13 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
+        if (role == Qt::ToolTipRole)
+            role = Qt::DisplayRole;
         const QVariant value = QIdentityProxyModel::data(index, role);
         if (role == Qt::DisplayRole && value.userType() == QMetaType::QDateTime)
-            return value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+            // Isolated left to right, so that a right-to-left grid shows the date before the time.
+            return QChar(0x2066) + value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")) +
+                   QChar(0x2069);
         return value;
     }
 
@@ -82,6 +86,7 @@ QTableView* readOnlyGrid(const QString& name, QWidget* parent)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
+    grid->setWordWrap(false);
     return grid;
 }
 
@@ -160,6 +165,8 @@ TCallerID_F::TCallerID_F(QWidget* parent) : QWidget(parent)
     PC_CallerID->setCurrentIndex(0);
     m_lastSeen = CallerIdStore::newestCallId();
     openCalls(CallerIdStore::callsSince(QDateTime(Clock::now().date(), QTime(0, 0))));
+    DBG_CallerID->setColumnWidth(6, 130); // Time: "yyyy/MM/dd HH:mm"
+    DBG_CallerID->setColumnWidth(kAddressColumn, 220);
     GridLayoutFile::load(DBG_CallerID, kLayoutModule);
     DBG_CallerID->setColumnHidden(kAddressColumn, !settingsFlag(&CallerIdStore::Settings::showAddress));
 
@@ -411,7 +418,7 @@ void TCallerID_F::ShowDataClick()
 
 void TCallerID_F::ExportCallsClick()
 {
-    ExportToModuleFolder(QStringLiteral("CallerID"), QStringLiteral("CallerID_"), DBG_CallerID->model());
+    ExportToModuleFolder(QStringLiteral("CallerID"), QStringLiteral("CallerID_"), m_calls);
 }
 
 void TCallerID_F::ExportFullListClick()
@@ -421,7 +428,7 @@ void TCallerID_F::ExportFullListClick()
 
 void TCallerID_F::ExportStatisticsClick()
 {
-    ExportToModuleFolder(QStringLiteral("CallerID"), QStringLiteral("CallerID_Amar_"), dbgAmar->model());
+    ExportToModuleFolder(QStringLiteral("CallerID"), QStringLiteral("CallerID_Amar_"), m_statistics);
 }
 
 void TCallerID_F::ActOnCall(int column)

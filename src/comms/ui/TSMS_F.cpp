@@ -51,9 +51,15 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
+        if (role == Qt::ToolTipRole) // the whole message or error of a narrow column
+            role = Qt::DisplayRole;
         const QVariant value = QIdentityProxyModel::data(index, role);
         if (role == Qt::DisplayRole && index.column() == kStateColumn)
             return SmsQueueList::stateText(value.toString());
+        if (role == Qt::DisplayRole && value.userType() == QMetaType::QDateTime)
+            // Isolated left to right, so that a right-to-left grid shows the date before the time.
+            return QChar(0x2066) + value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")) +
+                   QChar(0x2069);
         return value;
     }
 
@@ -111,6 +117,7 @@ QWidget* TSMS_F::buildListPage()
     m_queueGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_queueGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_queueGrid->verticalHeader()->hide();
+    m_queueGrid->setWordWrap(false);
     auto* refresh = new QPushButton(QStringLiteral("بازخوانی"), page);
     refresh->setObjectName(QStringLiteral("BB_Refresh"));
     connect(refresh, &QPushButton::clicked, this, guarded(this, &TSMS_F::refreshList));
@@ -189,7 +196,13 @@ QWidget* TSMS_F::buildTablesPage()
 
 void TSMS_F::refreshList()
 {
+    const bool first = !m_queue->hasStatement();
     m_queue->setStatement(SmsQueueList::statement());
+    if (first) {
+        m_queueGrid->resizeColumnsToContents();
+        for (int column = 0; column < m_queue->columnCount(); ++column)
+            m_queueGrid->setColumnWidth(column, qBound(60, m_queueGrid->columnWidth(column), 260));
+    }
 }
 
 void TSMS_F::SmsPasswordClick()
