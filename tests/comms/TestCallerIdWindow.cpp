@@ -8,7 +8,9 @@
 #include <GridLayoutFile.h>
 #include <ModuleRegistry.h>
 #include <PersianDate.h>
+#include <PersonWindows.h>
 #include <Prompt.h>
+#include <SessionLookups.h>
 #include <SessionState.h>
 #include <TCallerID_F.h>
 
@@ -297,6 +299,36 @@ private slots:
         grid->setCurrentIndex(grid->model()->index(1, 1));
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(session().SelectedPersonCode, 0);
+    }
+
+    // Enter on a known caller opens the person window on that person's Detail
+    // page; a caller nobody knows opens nothing.
+    void enterOpensTheCallersPersonRecord()
+    {
+        setting(false);
+        Db::exec(
+            QStringLiteral("UPDATE callerid_setting SET On_Enter_Search_Person = 1 WHERE code_person = 1"));
+        SessionLookups::instance().openCodeTables();
+        RegisterPersonWindows();
+        call(Db::adoc(), QStringLiteral("02188880000"));
+        call(Db::adoc(), QStringLiteral("09127770000"));
+        TCallerID_F window;
+        window.show();
+        auto* grid = test::child<QTableView>(&window, QStringLiteral("DBG_CallerID"));
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        window.ActOnCall(-1);
+        QVERIFY(!ModuleRegistry::openChild(QStringLiteral("TPerson_F")));
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        window.ActOnCall(-1);
+        QCOMPARE(session().SelectedPersonCode, 70);
+        QPointer<QWidget> person = ModuleRegistry::openChild(QStringLiteral("TPerson_F"));
+        QVERIFY(person);
+        auto* list = test::child<QTableView>(person, QStringLiteral("DBG_person"));
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(person->findChild<QTabWidget*>()->currentWidget()->objectName(),
+                 QStringLiteral("TS_Detail"));
+        person->close();
+        delete person;
     }
 
     void doubleClickOnDoneTogglesIt()
