@@ -132,6 +132,23 @@ private slots:
                  QStringLiteral("21:00"));
     }
 
+    // An edited row is posted when the grid leaves it, with its own values.
+    void leavingAnEditedRowPostsIt()
+    {
+        Db::exec(QStringLiteral("INSERT INTO sms_title (code_sms, name_sms) VALUES (1, 'یک'), (2, 'دو')"));
+        TSMS_F window;
+        auto* grid = test::child<RecordGrid>(&window, QStringLiteral("DBG_SMS_Title"));
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        grid->editRow();
+        grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("نوبت 'فردا'"));
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        QTRY_COMPARE(grid->state(), RecordGrid::State::Browse);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT name_sms FROM sms_title WHERE code_sms = 1")).toString(),
+                 QStringLiteral("نوبت 'فردا'"));
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT name_sms FROM sms_title WHERE code_sms = 2")).toString(),
+                 QStringLiteral("دو"));
+    }
+
     void passwordIsStoredScrambled()
     {
         Db::exec(QStringLiteral("INSERT INTO sms_parameter (id, active, sms_password) VALUES (1, 1, '*')"));

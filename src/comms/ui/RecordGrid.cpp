@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace zz {
 
@@ -70,6 +71,16 @@ RecordGrid::RecordGrid(const QString& objectName, const QList<Column>& columns, 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             guarded([this, menu](const QPoint& pos) { menu->popup(viewport()->mapToGlobal(pos)); }));
+    // As in a data-aware grid, a row being added or edited is posted when the
+    // grid leaves it (once the model has settled).
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            guarded([this](const QModelIndex& current, const QModelIndex& previous) {
+                if (m_state != State::Browse && previous.row() == m_editRow && current.row() != m_editRow)
+                    QTimer::singleShot(0, this, guarded([this] {
+                                           if (m_state != State::Browse && !save())
+                                               setCurrentIndex(m_model->index(m_editRow, 0));
+                                       }));
+            }));
     connect(this, &QAbstractItemView::doubleClicked, this, guarded([this] {
                 if (m_state == State::Browse)
                     toggleActive();
@@ -128,7 +139,7 @@ QString RecordGrid::cellText(int row, const QString& field) const
 QVariantMap RecordGrid::currentValues() const
 {
     QVariantMap values;
-    const int row = currentIndex().row();
+    const int row = m_editRow;
     for (int c = 0; c < m_columns.size(); ++c) {
         if (!m_columns[c].editable)
             continue;
@@ -144,7 +155,8 @@ QVariantMap RecordGrid::currentValues() const
 void RecordGrid::setEditable(State state)
 {
     m_state = state;
-    const int editRow = currentIndex().row();
+    m_editRow = state == State::Browse ? -1 : currentIndex().row();
+    const int editRow = m_editRow;
     for (int row = 0; row < m_model->rowCount(); ++row)
         for (int c = 0; c < m_columns.size(); ++c)
             if (QStandardItem* item = m_model->item(row, c))
@@ -217,7 +229,7 @@ bool RecordGrid::save()
             return false;
         }
     }
-    qint64 key = currentKey();
+    qint64 key = m_model->index(m_editRow, 0).data(Qt::UserRole).toLongLong();
     if (m_state == State::Insert)
         key = m_store.insert(values);
     else
@@ -232,7 +244,8 @@ void RecordGrid::cancel()
     if (m_state == State::Browse)
         return;
     commitOpenEditor();
-    reload(m_state == State::Insert ? m_keyBeforeAdd : currentKey());
+    reload(m_state == State::Insert ? m_keyBeforeAdd
+                                    : m_model->index(m_editRow, 0).data(Qt::UserRole).toLongLong());
 }
 
 void RecordGrid::setActiveWithQuestion(bool active)

@@ -83,6 +83,7 @@ private:
     QStandardItemModel* m_model = nullptr;
     State m_state = State::Browse;
     qint64 m_keyBeforeAdd = 0;
+    int m_editRow = -1; // the row being added or edited
 };
 
 } // namespace zz
