@@ -88,8 +88,8 @@ private slots:
     {
         TMainForm form;
         form.show();
-        form.RunAction(1112);
-        QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TSMS_F"))});
+        form.RunAction(1121);
+        QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TAcc_F"))});
         form.RunAction(1139);
         QCOMPARE(Prompt::lastShown(), NotBuiltYetText(QStringLiteral("TTaxiTel_Service_F")));
         // The backup is a command, not a window: it starts with its question

@@ -93,12 +93,12 @@ private slots:
         QCOMPARE(q.value(9).toDateTime(), QDateTime(QDate(2026, 4, 23), QTime(8, 5, 42)));
         QVERIFY(!q.next());
 
-        // No mobile number: the row is still queued.
-        QCOMPARE(QueueAttendanceSms(QStringLiteral("31"), QStringLiteral("x")), QStringLiteral("OK"));
-        QCOMPARE(smsRows(), 2);
+        // No mobile number: nothing is queued and the caller is told.
+        QCOMPARE(QueueAttendanceSms(QStringLiteral("31"), QStringLiteral("x")), kSmsNoMobile);
+        QCOMPARE(smsRows(), 1);
         Db::exec(QStringLiteral("UPDATE attendance_config SET sms_parents = 0"));
         QVERIFY(QueueAttendanceSms(QStringLiteral("31"), QStringLiteral("x")).isEmpty());
-        QCOMPARE(smsRows(), 2);
+        QCOMPARE(smsRows(), 1);
     }
 
     void personMobile()

@@ -67,6 +67,15 @@ private slots:
         QVERIFY(QueueTripSms(QStringLiteral("40"), QStringLiteral("x")).isEmpty());
         QCOMPARE(smsRows(), 0);
     }
+
+    // A person without a mobile number gets no row: the caller is told.
+    void personWithoutMobileGetsNoRow()
+    {
+        test::person(41).name(QStringLiteral("بی‌شماره")).mobile(QStringLiteral("   ")).store();
+        QCOMPARE(QueueTripSms(QStringLiteral("41"), QStringLiteral("x")), kSmsNoMobile);
+        QCOMPARE(QueueTripSms(QStringLiteral("999"), QStringLiteral("x")), kSmsNoMobile);
+        QCOMPARE(smsRows(), 0);
+    }
 };
 
 ZZ_REGISTER_TEST(TestSmsQueue)

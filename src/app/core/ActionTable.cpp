@@ -37,8 +37,6 @@ const QList<ButtonWindow>& buttonWindows()
 const QStringList& notYetBuiltWindows()
 {
     static const QStringList names{
-        QStringLiteral("TSMS_F"),
-        QStringLiteral("TCallerID_F"),
         QStringLiteral("TTaxiTel_Service_F"),
     };
     return names;

@@ -5,7 +5,9 @@
 #include <PersonImportWindow.h>
 #include <PersonWindows.h>
 #include <ReportWindows.h>
+#include <TCallerID_F.h>
 #include <TPerson_Image_F.h>
+#include <TSMS_F.h>
 #include <TSup_Ins_F.h>
 
 namespace zz {
@@ -20,6 +22,8 @@ void RegisterModuleWindows()
     RegisterReportWindows();
     RegisterClaimWindows();
     RegisterClinicWindows();
+    RegisterSmsWindow();
+    RegisterCallerIdWindow();
 }
 
 } // namespace zz

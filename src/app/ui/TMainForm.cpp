@@ -297,7 +297,7 @@ void TMainForm::loadWallpaper()
 
 QString TMainForm::smsSenderPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/sms");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zuzuduzar-sms-sender");
 }
 
 void TMainForm::startSmsSender()

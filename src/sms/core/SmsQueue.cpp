@@ -84,6 +84,8 @@ QString QueueSmsRow(SmsComposer composer, const QString& codePerson, const QStri
 
     const SessionState& s = session();
     row.number = PersonMobile(codePerson);
+    if (row.number.isEmpty())
+        return kSmsNoMobile;
     row.message = message;
     row.sdate = s.TodayDate;
     row.edate = s.TodayDate;

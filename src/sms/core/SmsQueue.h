@@ -11,6 +11,9 @@ namespace zz {
 // Results of the composing routines.
 inline const QString kSmsQueued = QStringLiteral("OK");
 inline const QString kSmsNotAdded = QStringLiteral("No Added ");
+// The person has no mobile number: no row is queued (a row without a number
+// could never be delivered, and the caller must know the message was not sent).
+inline const QString kSmsNoMobile = QStringLiteral("No Mobile ");
 
 // One queue row as a writer fills it; values left null stay empty in the row.
 struct SmsRow
@@ -40,7 +43,8 @@ enum class SmsComposer
 
 // Queues a message for the person with the message kind of the composer's
 // configuration row and that kind's sending window, for today. Returns "OK"
-// when the row went in, "No Added " when it did not, and an empty text when the
+// when the row went in, "No Added " when it did not, "No Mobile " when the
+// person has no mobile number (nothing queued), and an empty text when the
 // configuration switches messages off (or has no row).
 QString QueueSmsRow(SmsComposer composer, const QString& codePerson, const QString& message);
 

@@ -1,7 +1,6 @@
 #include "TSMS_Send_F.h"
 
-#include <Clock.h>
-#include <Database.h>
+#include <FreeTextSms.h>
 #include <Prompt.h>
 
 #include <QAction>
@@ -75,11 +74,20 @@ bool TSMS_Send_F::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TSMS_Send_F::QueueFreeTextSms(const QString& numbers, const QString& message)
+QString TSMS_Send_F::badNumbersText(const QStringList& bad)
 {
-    Db::exec(QStringLiteral("INSERT INTO sms (sms_num, sms_msg, code_person, code_sms, inbox, ins_time, "
-                            "code_user_ins) VALUES (?, ?, 0, 0, 0, ?, 0)"),
-             {numbers, message.trimmed(), Clock::now()});
+    return QStringLiteral(
+               "این شماره‌ها شماره همراه نیستند و پیامی فرستاده "
+               "نشد:\n") +
+           bad.join(QStringLiteral("\n"));
+}
+
+QString TSMS_Send_F::tooLongText(int length)
+{
+    return QStringLiteral(
+               "متن پیام %1 حرف است؛ بیش از %2 حرف فرستاده نمی‌شود.")
+        .arg(length)
+        .arg(FreeTextSms::kMaxMessageLength);
 }
 
 bool TSMS_Send_F::Send()
@@ -90,7 +98,18 @@ bool TSMS_Send_F::Send()
         m_message->setFocus();
         return false;
     }
-    QueueFreeTextSms(numbers, message);
+    if (message.size() > FreeTextSms::kMaxMessageLength) {
+        Prompt::info(tooLongText(int(message.size())));
+        m_message->setFocus();
+        return false;
+    }
+    const FreeTextSms::Numbers split = FreeTextSms::split(numbers);
+    if (!split.bad.isEmpty() || split.valid.isEmpty()) {
+        Prompt::info(badNumbersText(split.bad.isEmpty() ? QStringList{numbers} : split.bad));
+        m_mobiles->setFocus();
+        return false;
+    }
+    FreeTextSms::queue(split.valid, message);
     Prompt::info(message + QStringLiteral("\r\n\r\n To : ") + numbers +
                  QStringLiteral("\r\n\r\n  is in send List "));
     m_message->clear();

@@ -17,12 +17,14 @@ class TSMS_Send_F : public QDialog
 public:
     TSMS_Send_F(const QString& personName, const QString& mobiles, QWidget* parent = nullptr);
 
-    // Queues the message when the number box holds at least 11 characters and
-    // the message is not blank; otherwise the message box gets the focus.
+    // Queues one row per number when the number box holds at least 11
+    // characters and the message is not blank (otherwise the message box gets
+    // the focus), every number is a mobile number and the message fits the
+    // queue's 500 characters (otherwise the user is told and nothing is queued).
     bool Send();
 
-    // The queue row of the dialog (numbers as typed, the trimmed message).
-    static void QueueFreeTextSms(const QString& numbers, const QString& message);
+    static QString badNumbersText(const QStringList& bad);
+    static QString tooLongText(int length);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -94,6 +94,47 @@ private slots:
         QVERIFY(Prompt::shown().isEmpty());
     }
 
+    // Every number gets a row of its own; a number that is not a mobile number,
+    // or a message longer than the queue holds, queues nothing and says why.
+    void numbersAndLength_data()
+    {
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("shown");
+        const QString queued = QStringLiteral("queued");
+        QTest::newRow("three numbers, Persian digits, repeated")
+            << QStringLiteral("09121234567، ۰۹۳۵۱۱۱۲۲۳۳\n09121234567;+989121110000") << 500
+            << QStringList{"09121234567", "09351112233", "+989121110000"} << queued;
+        QTest::newRow("one bad number") << QStringLiteral("09121234567, 0912abc4567") << 10 << QStringList{}
+                                        << TSMS_Send_F::badNumbersText({QStringLiteral("0912abc4567")});
+        QTest::newRow("blanks only") << QStringLiteral("            ") << 10 << QStringList{}
+                                     << TSMS_Send_F::badNumbersText({QStringLiteral("            ")});
+        QTest::newRow("501 characters")
+            << QStringLiteral("09121234567") << 501 << QStringList{} << TSMS_Send_F::tooLongText(501);
+    }
+    void numbersAndLength()
+    {
+        QFETCH(QString, numbers);
+        QFETCH(int, length);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, shown);
+        TSMS_Send_F dialog(QString(), numbers);
+        const QString message = QStringLiteral("پیام 'ما'").leftJustified(length, QChar(0x0628));
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("M_MSG"))->setPlainText(message);
+        QCOMPARE(dialog.Send(), !stored.isEmpty());
+        QStringList numbersStored;
+        QSqlQuery rows = Db::exec(QStringLiteral("SELECT sms_num, sms_msg FROM sms ORDER BY id"));
+        while (rows.next()) {
+            numbersStored << rows.value(0).toString();
+            QCOMPARE(rows.value(1).toString(), message);
+        }
+        QCOMPARE(numbersStored, stored);
+        QCOMPARE(Prompt::shown().size(), 1);
+        if (stored.isEmpty())
+            QCOMPARE(Prompt::lastShown(), shown);
+    }
+
     void ctrlEnterSendsAndEscapeCloses()
     {
         TSMS_Send_F dialog(QString(), QStringLiteral("09121234567"));

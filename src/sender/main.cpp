@@ -1,0 +1,105 @@
+// zuzuduzar-sms-sender: delivers the queued text messages (the sms table)
+// through the gateway of the active sms_parameter row. See docs/comms.md.
+
+#include "SenderService.h"
+#include "SignalStop.h"
+
+#include <AppPaths.h>
+#include <ConnectDatabase.h>
+#include <ConnectionFile.h>
+#include <Database.h>
+#include <SessionState.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace zz;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zuzuduzar"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Delivers the queued text messages of a Zuzuduzar database."));
+    parser.addHelpOption();
+    const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("Deliver what is due, then end."));
+    const QCommandLineOption host(QStringLiteral("host"),
+                                  QStringLiteral("Database server (host or socket folder)."),
+                                  QStringLiteral("host"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Database server port."),
+                                  QStringLiteral("port"), QStringLiteral("5432"));
+    const QCommandLineOption dbname(
+        QStringLiteral("dbname"),
+        QStringLiteral("Database; without it the program's connection file is read."),
+        QStringLiteral("name"));
+    const QCommandLineOption user(QStringLiteral("user"),
+                                  QStringLiteral("Database role (password from PGPASSWORD or ~/.pgpass)."),
+                                  QStringLiteral("role"));
+    const QCommandLineOption templateFile(
+        QStringLiteral("template"),
+        QStringLiteral(
+            "HTTP request template (default: Config/sms-gateway.txt of the data folder when present)."),
+        QStringLiteral("file"));
+    const QCommandLineOption poll(QStringLiteral("poll"), QStringLiteral("Seconds between rounds."),
+                                  QStringLiteral("seconds"), QStringLiteral("30"));
+    const QCommandLineOption batch(QStringLiteral("batch"), QStringLiteral("Rows claimed at a time."),
+                                   QStringLiteral("rows"), QStringLiteral("50"));
+    const QCommandLineOption retry(
+        QStringLiteral("retry-base"),
+        QStringLiteral("Seconds before the first retry (doubled after each failure)."),
+        QStringLiteral("seconds"), QStringLiteral("60"));
+    const QCommandLineOption attempts(QStringLiteral("attempts"),
+                                      QStringLiteral("Attempts before a row fails."), QStringLiteral("count"),
+                                      QStringLiteral("8"));
+    parser.addOptions({once, host, port, dbname, user, templateFile, poll, batch, retry, attempts});
+    parser.process(app);
+
+    DbTarget target;
+    try {
+        if (parser.isSet(dbname)) {
+            target.host = parser.value(host);
+            target.port = parser.value(port).toInt();
+            target.database = parser.value(dbname);
+            target.user = parser.value(user);
+            target.password = qEnvironmentVariable("PGPASSWORD");
+        } else {
+            if (!ReadConnectionFile())
+                return 1;
+            const SessionState& s = session();
+            target =
+                ResolveServer(s.ServerName, s.WindowsLogon, s.SqlUserName, s.DatabaseName, s.SqlPassword);
+        }
+        Db::openShared(target);
+    } catch (const std::exception& e) {
+        qCritical("cannot connect to the database: %s", e.what());
+        return 1;
+    }
+
+    SenderService::Options options;
+    options.once = parser.isSet(once);
+    options.pollSeconds = qMax(1, parser.value(poll).toInt());
+    options.delivery.batchRows = qMax(1, parser.value(batch).toInt());
+    options.delivery.retryBaseSeconds = qMax(0, parser.value(retry).toInt());
+    options.delivery.maxAttempts = qMax(1, parser.value(attempts).toInt());
+    options.templatePath = parser.value(templateFile);
+    if (options.templatePath.isEmpty()) {
+        const QString configured = AppPaths::inAppFolder(QStringLiteral("Config/sms-gateway.txt"));
+        if (QFile::exists(configured))
+            options.templatePath = configured;
+    }
+
+    SenderService service(Db::adoc(), options);
+    try {
+        const int code = service.start();
+        if (code >= 0)
+            return code;
+    } catch (const std::exception& e) {
+        qCritical("%s", e.what());
+        return 1;
+    }
+    SignalStop stopper([&] { service.stop(); });
+    QObject::connect(&service, &SenderService::finished, &app, &QCoreApplication::exit);
+    return app.exec();
+}
