@@ -6,6 +6,10 @@ include(GNUInstallDirs)
 set(ZZ_SHARE_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/zuzuduzar")
 set(ZZ_DOC_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/doc/zuzuduzar")
 
+# The program and the two outside programs it works with, side by side: the
+# main window starts the SMS sender from its own folder.
+install(TARGETS zuzuduzar zuzuduzar-sms-sender zuzuduzar-callerid-recorder RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
 install(DIRECTORY db/migrations db/demo DESTINATION "${ZZ_SHARE_INSTALL_DIR}/db"
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(DIRECTORY templates DESTINATION "${ZZ_SHARE_INSTALL_DIR}"
@@ -23,7 +27,7 @@ install(FILES packaging/copyright README.md DESTINATION "${ZZ_DOC_INSTALL_DIR}")
 find_program(ZZ_GZIP gzip REQUIRED)
 set(zz_compressed "${CMAKE_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${zz_compressed}")
-set(zz_pages zuzuduzar.1)
+set(zz_pages zuzuduzar.1 zuzuduzar-sms-sender.1 zuzuduzar-callerid-recorder.1)
 set(zz_page_outputs)
 foreach(page IN LISTS zz_pages)
   add_custom_command(OUTPUT "${zz_compressed}/${page}.gz"

@@ -16,6 +16,10 @@ for dep in libqt6widgets6 libqt6sql6-psql libpq5 postgresql-15 libxlsxwriter lib
 done
 
 for path in ./usr/bin/zuzuduzar \
+  ./usr/bin/zuzuduzar-sms-sender \
+  ./usr/bin/zuzuduzar-callerid-recorder \
+  ./usr/share/man/man1/zuzuduzar-sms-sender.1.gz \
+  ./usr/share/man/man1/zuzuduzar-callerid-recorder.1.gz \
   ./usr/share/applications/zuzuduzar.desktop \
   ./usr/share/icons/hicolor/scalable/apps/zuzuduzar.svg \
   ./usr/share/man/man1/zuzuduzar.1.gz \
