@@ -12,9 +12,12 @@
 #include <Prompt.h>
 #include <SessionLookups.h>
 #include <SessionState.h>
+#include <Shell.h>
 #include <TCallerID_F.h>
+#include <XlsxReader.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -278,6 +281,41 @@ private slots:
         QCOMPARE(grid->model()->index(0, 0).data().toInt(), 2);
         recorder = QSqlDatabase();
         Db::closeNamed(QStringLiteral("recorder"));
+    }
+
+    // Each export writes its whole list, not the rows read so far.
+    void exportsWriteTheWholeList_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("call list") << "BB_Export" << 100;
+        QTest::newRow("full list") << "btnExportFull" << 250;
+        QTest::newRow("statistics") << "btnExportAmar" << 1;
+    }
+    void exportsWriteTheWholeList()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(int, rows);
+        setting(false);
+        Db::exec(QStringLiteral("INSERT INTO callerid (line, number, ins_time) SELECT 1, '0912' || g, "
+                                "localtimestamp(0) FROM generate_series(1, 250) g"));
+        Shell::startRecording();
+        TCallerID_F window;
+        window.show();
+        QTest::mouseClick(test::child<QPushButton>(&window, buttonName), Qt::LeftButton);
+        Shell::stopRecording();
+        const QDir folder(session().AppFolder + QStringLiteral("Export/CallerID"));
+        const QStringList files = folder.entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        QVERIFY(!files.isEmpty());
+        XlsxReader reader;
+        QVERIFY(reader.open(folder.filePath(files.first())));
+        int read = 0;
+        reader.forEachRow(0, [&read](const XlsxRow&) {
+            ++read;
+            return true;
+        });
+        QCOMPARE(read, rows + 1);
+        QVERIFY(QFile::remove(folder.filePath(files.first())));
     }
 
     // Enter on a call starts a trip for that caller through the dispatch
