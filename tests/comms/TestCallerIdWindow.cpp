@@ -384,6 +384,32 @@ private slots:
         QCOMPARE(Db::scalar(QStringLiteral("SELECT done FROM callerid")).toInt(), 0);
     }
 
+    // A double-click on a flag of the Setting page inverts it; the other columns are left alone.
+    void settingPageTogglesFlags()
+    {
+        setting(false);
+        TCallerID_F window;
+        window.show();
+        auto* grid = test::child<QTableView>(&window, QStringLiteral("DBG_callerid_setting"));
+        QCOMPARE(grid->model()->headerData(5, Qt::Horizontal).toString().toLower(),
+                 QStringLiteral("on_new_call_select_person"));
+        const QModelIndex flag = grid->model()->index(0, 5);
+        emit grid->doubleClicked(flag);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT On_New_Call_Select_Person FROM callerid_setting "
+                                           "WHERE code_person = 1"))
+                     .toInt(),
+                 1);
+        QCOMPARE(grid->model()->index(0, 5).data().toInt(), 1);
+        emit grid->doubleClicked(grid->model()->index(0, 1)); // the name: nothing to invert
+        emit grid->doubleClicked(grid->model()->index(0, 5));
+        QSqlQuery row =
+            Db::exec(QStringLiteral("SELECT On_New_Call_Select_Person, ab_admin FROM callerid_setting "
+                                    "WHERE code_person = 1"));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toInt(), 0);
+        QCOMPARE(row.value(1).toInt(), 1);
+    }
+
     void missingSettingsRowHidesTheSettingPage()
     {
         Db::exec(QStringLiteral("DELETE FROM callerid_setting"));
