@@ -12,7 +12,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 
 using namespace zz;
 
@@ -88,6 +91,24 @@ int main(int argc, char** argv)
         const QString configured = AppPaths::inAppFolder(QStringLiteral("Config/sms-gateway.txt"));
         if (QFile::exists(configured))
             options.templatePath = configured;
+    }
+
+    // The main window starts a sender at every login: one waiting sender per
+    // database and user on this computer is enough (the database lock then
+    // chooses among the computers), so a further one ends at once.
+    QLockFile local(QDir::temp().filePath(
+        QStringLiteral("zuzuduzar-sms-sender-%1.lock")
+            .arg(QString::fromLatin1(
+                QCryptographicHash::hash((target.host + QLatin1Char(':') + QString::number(target.port) +
+                                          QLatin1Char('/') + target.database + QLatin1Char('/') +
+                                          qEnvironmentVariable("USER"))
+                                             .toUtf8(),
+                                         QCryptographicHash::Sha1)
+                    .toHex()
+                    .left(16)))));
+    if (!options.once && !local.tryLock(0)) {
+        qInfo("a sender for this database already runs on this computer");
+        return 3;
     }
 
     SenderService service(Db::adoc(), options);

@@ -12,9 +12,12 @@
 #include <Prompt.h>
 #include <SessionLookups.h>
 #include <SessionState.h>
+#include <Shell.h>
 #include <TCallerID_F.h>
+#include <XlsxReader.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -280,6 +283,41 @@ private slots:
         Db::closeNamed(QStringLiteral("recorder"));
     }
 
+    // Each export writes its whole list, not the rows read so far.
+    void exportsWriteTheWholeList_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("call list") << "BB_Export" << 100;
+        QTest::newRow("full list") << "btnExportFull" << 250;
+        QTest::newRow("statistics") << "btnExportAmar" << 1;
+    }
+    void exportsWriteTheWholeList()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(int, rows);
+        setting(false);
+        Db::exec(QStringLiteral("INSERT INTO callerid (line, number, ins_time) SELECT 1, '0912' || g, "
+                                "localtimestamp(0) FROM generate_series(1, 250) g"));
+        Shell::startRecording();
+        TCallerID_F window;
+        window.show();
+        QTest::mouseClick(test::child<QPushButton>(&window, buttonName), Qt::LeftButton);
+        Shell::stopRecording();
+        const QDir folder(session().AppFolder + QStringLiteral("Export/CallerID"));
+        const QStringList files = folder.entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        QVERIFY(!files.isEmpty());
+        XlsxReader reader;
+        QVERIFY(reader.open(folder.filePath(files.first())));
+        int read = 0;
+        reader.forEachRow(0, [&read](const XlsxRow&) {
+            ++read;
+            return true;
+        });
+        QCOMPARE(read, rows + 1);
+        QVERIFY(QFile::remove(folder.filePath(files.first())));
+    }
+
     // Enter on a call starts a trip for that caller through the dispatch
     // window; while that window is not built the user is told so.
     void enterStartsATripForThisCallerOnly()
@@ -344,6 +382,32 @@ private slots:
         QCOMPARE(cell(grid, 0, 4), QStringLiteral("1"));
         window.ActOnCall(4);
         QCOMPARE(Db::scalar(QStringLiteral("SELECT done FROM callerid")).toInt(), 0);
+    }
+
+    // A double-click on a flag of the Setting page inverts it; the other columns are left alone.
+    void settingPageTogglesFlags()
+    {
+        setting(false);
+        TCallerID_F window;
+        window.show();
+        auto* grid = test::child<QTableView>(&window, QStringLiteral("DBG_callerid_setting"));
+        QCOMPARE(grid->model()->headerData(5, Qt::Horizontal).toString().toLower(),
+                 QStringLiteral("on_new_call_select_person"));
+        const QModelIndex flag = grid->model()->index(0, 5);
+        emit grid->doubleClicked(flag);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT On_New_Call_Select_Person FROM callerid_setting "
+                                           "WHERE code_person = 1"))
+                     .toInt(),
+                 1);
+        QCOMPARE(grid->model()->index(0, 5).data().toInt(), 1);
+        emit grid->doubleClicked(grid->model()->index(0, 1)); // the name: nothing to invert
+        emit grid->doubleClicked(grid->model()->index(0, 5));
+        QSqlQuery row =
+            Db::exec(QStringLiteral("SELECT On_New_Call_Select_Person, ab_admin FROM callerid_setting "
+                                    "WHERE code_person = 1"));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toInt(), 0);
+        QCOMPARE(row.value(1).toInt(), 1);
     }
 
     void missingSettingsRowHidesTheSettingPage()

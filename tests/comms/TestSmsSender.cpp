@@ -301,6 +301,13 @@ private slots:
                                  20000);
         queue(QStringLiteral("09129999999"), QStringLiteral("at once"));
         QTRY_COMPARE_WITH_TIMEOUT(gateway.requests.size(), 31, 20000);
+        // The main window starts a sender at every login: a second one for the
+        // same database on this computer ends at once instead of waiting on.
+        QProcess again;
+        again.setProcessEnvironment(a.processEnvironment());
+        again.start(program, arguments + QStringList{QStringLiteral("--user"), target.user});
+        QTRY_VERIFY_WITH_TIMEOUT(again.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(again.exitCode(), 3);
         service.terminate();
         QTRY_VERIFY_WITH_TIMEOUT(service.state() == QProcess::NotRunning, 20000);
         QCOMPARE(service.exitStatus(), QProcess::NormalExit);

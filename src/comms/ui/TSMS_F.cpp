@@ -212,7 +212,9 @@ void TSMS_F::SmsPasswordClick()
     const std::optional<QString> password = TF_Change_Password::askNewPassword(this);
     if (!password || m_parameters->rows() == 0)
         return;
-    m_parameters->cancel();
+    // A row being added or edited is posted first: it gets the password, and nothing typed is lost.
+    if (!m_parameters->save())
+        return;
     SmsGatewayRows::setPassword(m_parameters->currentKey(), *password);
 }
 
