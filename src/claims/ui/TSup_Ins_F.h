@@ -1,5 +1,7 @@
 #pragma once
 
+#include <StoredProcedure.h>
+
 #include <QWidget>
 
 class QMenu;
@@ -35,6 +37,14 @@ public:
 
     // Alt+G: the group finalisation dialog, for users with ab_set_final.
     void openGroupFinal();
+    // The per-person summary of a person code text (E_Code_Person): blank gives
+    // " لطفا کد شخص را مشخص نمایید " and the field is focused. The family is
+    // read from the person himself.
+    void ShowPersonSummary(const QString& personCode);
+    // BB_List_Person_Service: operation 4142 for the current row, then its list.
+    void showPersonServiceList();
+
+    StoredProcedure ADOSP_4142_List_Person_Service;
 
 private:
     void buildMenu();
