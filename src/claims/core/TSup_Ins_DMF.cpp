@@ -833,9 +833,9 @@ QString TSup_Ins_DMF::CeilingProcedureParams(const QString& repareText) const
 QString TSup_Ins_DMF::PersonServiceListParams() const
 {
     auto number = [](int v) { return v ? QString::number(v) : QString(); };
-    return QuotedParams({number(m_row.id), number(m_row.codePerson), QString::number(m_row.subCodePerson), QString(),
-                         QString(), number(m_row.codeCenter), QString(), number(m_row.codeService), m_row.sdate,
-                         QString::number(session().UserCode)});
+    return QuotedParams({number(m_row.id), number(m_row.codePerson), QString::number(m_row.subCodePerson),
+                         QString(), QString(), number(m_row.codeCenter), QString(), number(m_row.codeService),
+                         m_row.sdate, QString::number(session().UserCode)});
 }
 
 CeilingProcedureResult TSup_Ins_DMF::CallCeilingProcedure(const QString& repareText) const

@@ -1,6 +1,7 @@
 #include "TSup_Ins_F.h"
 
 #include "ClaimEntryPage.h"
+#include "ClaimPrintMenu.h"
 #include "ClaimSlotGuard.h"
 #include "TList_Person_Service_F.h"
 #include "TSup_Ins_Rep_F.h"
@@ -143,8 +144,9 @@ void TSup_Ins_F::buildMenu()
     QMenu* report = shortcuts->addMenu(QStringLiteral("گزارش"));
     add(report, "N_Person_Sum", QStringLiteral("سرجمع  به تفکیک سند برای شخص"),
         QKeySequence(Qt::ALT | Qt::Key_R), [this] { ShowPersonSummary(m_entry->E_Code_Person->text()); });
-    PM_SI->addMenu(QStringLiteral("چاپ "));
-    PM_SI->addMenu(QStringLiteral("گزارشات سرجمع"));
+    QMenu* print = PM_SI->addMenu(QStringLiteral("چاپ "));
+    QMenu* summaries = PM_SI->addMenu(QStringLiteral("گزارشات سرجمع"));
+    printMenu = new ClaimPrintMenu(m_dm, m_entry, print, summaries, this);
 
     for (QWidget* w :
          QList<QWidget*>{PC_Sup_Ins, m_entry->Panel4} + m_entry->Panel4->findChildren<QWidget*>()) {

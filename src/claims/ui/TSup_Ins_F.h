@@ -11,6 +11,7 @@ class QTableView;
 namespace zz {
 
 class ClaimEntryPage;
+class ClaimPrintMenu;
 class TSup_Ins_DMF;
 
 // The claims window: the entry page (TS_List), two empty pages, and the
@@ -34,6 +35,7 @@ public:
     QWidget* TS_Access = nullptr;
     QTableView* DBG_sup_ins_access = nullptr;
     QMenu* PM_SI = nullptr;
+    ClaimPrintMenu* printMenu = nullptr; // the print and summary menus
 
     // Alt+G: the group finalisation dialog, for users with ab_set_final.
     void openGroupFinal();
