@@ -15,17 +15,22 @@
 #include <BenchDatabase.h>
 #include <BenchProgram.h>
 #include <ClaimCeilings.h>
+#include <ClaimPersonSummary.h>
+#include <ClaimSearch.h>
 #include <ClaimStore.h>
 #include <Database.h>
+#include <PaymentList.h>
 #include <Prompt.h>
 #include <SessionState.h>
 #include <TSup_Ins_DMF.h>
 #include <TSup_Ins_F.h>
+#include <XlsxExport.h>
 
 #include <QAbstractItemModel>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -265,6 +270,69 @@ int main(int argc, char** argv)
                  QStringLiteral(" rows)"),
              picker);
         goal(QStringLiteral("person picker <= 70 ms"), picker <= 70.0);
+    }
+
+    // 6. The search panel, the payment list and the per-person summary over one
+    // month of row dates (the month of the busy family's first row).
+    {
+        const QString month = Db::scalar(QStringLiteral("SELECT left(min(sdate), 7) FROM sup_ins_itm "
+                                                        "WHERE code_person = ? AND sdate IS NOT NULL"),
+                                         {head})
+                                  .toString();
+        ClaimSearchInput in;
+        in.dateFrom = month + QStringLiteral("/01");
+        in.dateTo = month + QStringLiteral("/31");
+        const ClaimSearchCondition c = ClaimSearch::BuildRowSearchCondition(in);
+        PagedQueryModel rows;
+        const double first =
+            medianMs(std::min(runs, 20), [&](int) { rows.setStatement(ClaimSearch::rowStatement(c)); });
+        ClaimSearchSums sums;
+        const double totals = medianMs(std::min(runs, 10), [&](int) { sums = ClaimSearch::sums(c); });
+        const double bare = medianMs(std::min(runs, 10), [&](int) {
+            Db::exec(
+                QStringLiteral("SELECT count(*), SUM(m_damage), SUM(m_price), SUM(m_repare) FROM sup_ins_itm "
+                               "WHERE sdate >= '") +
+                in.dateFrom + QStringLiteral("' AND sdate <= '") + in.dateTo + QStringLiteral("'"));
+        });
+        line(QStringLiteral("row search of ") + month + QStringLiteral(", first page (") +
+                 QString::number(rows.rowCount()) + QStringLiteral(" of ") + QString::number(sums.rows) +
+                 QStringLiteral(" rows)"),
+             first);
+        line(QStringLiteral("its count and totals (one statement)"), totals, bare);
+        goal(QStringLiteral("row search first page <= 300 ms"), first <= 300.0);
+        goal(QStringLiteral("search totals <= 2x bare"), totals <= 2.0 * bare);
+
+        // The payment list of the month to .xlsx and both bank files.
+        const qint64 before = residentKb();
+        QElapsedTimer t;
+        t.start();
+        QSqlQueryModel list;
+        PaymentList::open(list, BuildReportRange(in.dateFrom, in.dateTo, QString(), QString()));
+        const bool xlsx = writeDataSetXlsx(&list, dataFolder.filePath(QStringLiteral("list.xlsx")));
+        const PaymentList::BankFiles files =
+            PaymentList::WriteBankFiles(list, {QStringLiteral("0100000001"), QStringLiteral("Bank")},
+                                        dataFolder.filePath(QStringLiteral("bank")), QStringLiteral("1"));
+        const double payment = ms(t.nsecsElapsed());
+        line(QStringLiteral("payment list of the month (") + QString::number(list.rowCount()) +
+                 QStringLiteral(" persons, ") + QString::number(sums.rows) +
+                 QStringLiteral(" rows) to .xlsx and ") +
+                 (files.written
+                      ? QStringLiteral("both bank files (") + QString::number(files.lines) +
+                            QStringLiteral(" lines)")
+                      : QStringLiteral("bank files refused: ") + QString::number(files.faults.size()) +
+                            QStringLiteral(" persons at fault")),
+             payment);
+        out << "resident memory before the payment list " << before << " kB, after " << residentKb()
+            << " kB\n";
+        goal(QStringLiteral("payment list <= 10 s"), xlsx && payment <= 10000.0);
+
+        // The per-person summary of the busy family's head.
+        const double summary = medianMs(std::min(runs, 30), [&](int) {
+            ClaimPersonSummary s;
+            s.open(*ClaimPersonSummary::find(head));
+        });
+        line(QStringLiteral("per-person summary (eight data sets)"), summary);
+        goal(QStringLiteral("per-person summary <= 100 ms"), summary <= 100.0);
     }
 
     // 5. Four workstations post for the same 100 families at once, against a

@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first().mode, int(kReportDesign));
         QCOMPARE(records.first().designPath, path);
-        QVERIFY(records.first().source.contains(QStringLiteral("{{#frxDBDataset1}}")));
+        QVERIFY(records.first().source.contains(QStringLiteral("{{#frxDB_Design}}")));
     }
 
     void regDatePanel_data()

@@ -74,7 +74,7 @@ void N11Click()
         throw Db::errorOf(query, sql);
     qryrep_Design.setQuery(std::move(query));
     ReportData data;
-    data.dataSets << ReadReportDataSet(QStringLiteral("frxDBDataset1"), &qryrep_Design);
+    data.dataSets << ReadReportDataSet(QStringLiteral("frxDB_Design"), &qryrep_Design);
     // RunReportFile shows the template path first, then opens the designer.
     RunReportFile(AppPaths::inAppFolder(QStringLiteral("FR/Sup_Ins/Moarefi_single1.html")), kReportDesign,
                   data);

@@ -82,4 +82,8 @@ inline const QString kGroupFinalNone = QStringLiteral("شماره اسناد ا�
 inline const QString kGroupFinalDone = QStringLiteral("ثبت نهایی اسناد اعلام شده با موفقیت انجام پذیرفت");
 inline const QString kBadDate = QStringLiteral(" تاریخ وارد شده معتبر نیست : ");
 
+// Per-person summary.
+inline const QString kChoosePerson = QStringLiteral(" لطفا کد شخص را مشخص نمایید ");
+inline const QString kPersonUnknown = QStringLiteral(" کد پرسنلی نا مشخص است  ");
+
 } // namespace zz::ClaimTexts

@@ -830,6 +830,14 @@ QString TSup_Ins_DMF::CeilingProcedureParams(const QString& repareText) const
                          repare.trimmed(), orEmpty(m_header.codeType), QString::number(session().UserCode)});
 }
 
+QString TSup_Ins_DMF::PersonServiceListParams() const
+{
+    auto number = [](int v) { return v ? QString::number(v) : QString(); };
+    return QuotedParams({number(m_row.id), number(m_row.codePerson), QString::number(m_row.subCodePerson),
+                         QString(), QString(), number(m_row.codeCenter), QString(), number(m_row.codeService),
+                         m_row.sdate, QString::number(session().UserCode)});
+}
+
 CeilingProcedureResult TSup_Ins_DMF::CallCeilingProcedure(const QString& repareText) const
 {
     CeilingProcedureResult r;

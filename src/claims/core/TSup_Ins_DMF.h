@@ -179,6 +179,9 @@ public:
     // The parameter text of operation 4141 for the row and an indemnity text.
     QString CeilingProcedureParams(const QString& repareText) const;
     CeilingProcedureResult CallCeilingProcedure(const QString& repareText) const;
+    // The parameter text of operation 4142 for the current row: its id, person,
+    // dependant, two empty values, centre, an empty value, service, date, user.
+    QString PersonServiceListParams() const;
     // Entering the letter number of a new row of a type-3 document.
     bool ProposeLetterNumber();
     // A person chosen in the person picker (a record of Q_Person).

@@ -1,7 +1,10 @@
 #include "TSup_Ins_F.h"
 
 #include "ClaimEntryPage.h"
+#include "ClaimPrintMenu.h"
 #include "ClaimSlotGuard.h"
+#include "TList_Person_Service_F.h"
+#include "TSup_Ins_Rep_F.h"
 #include "TfrmGroupSetFinal.h"
 
 #include <ClaimNumbering.h>
@@ -12,14 +15,18 @@
 #include <RightsGrid.h>
 #include <SessionState.h>
 #include <TSup_Ins_DMF.h>
+#include <WholeNumber.h>
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace zz {
 
@@ -58,6 +65,10 @@ TSup_Ins_F::TSup_Ins_F(QWidget* parent) : QWidget(parent)
     DBG_sup_ins_access->setModel(&m_dm->Q_sup_ins_access);
     accessLayout->addWidget(DBG_sup_ins_access);
 
+    connect(m_entry, &ClaimEntryPage::summaryRequested, this,
+            [this](const QString& code) { runGuarded([&] { ShowPersonSummary(code); }); });
+    connect(m_entry->BB_List_Person_Service, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { showPersonServiceList(); }); });
     connect(m_entry, &ClaimEntryPage::captionChanged, this, [this](const QString& caption) {
         setWindowTitle(caption.isEmpty() ? ClaimTexts::kWindowCaption : caption);
     });
@@ -132,9 +143,10 @@ void TSup_Ins_F::buildMenu()
         [this] { m_entry->deleteZeroRows(); });
     QMenu* report = shortcuts->addMenu(QStringLiteral("گزارش"));
     add(report, "N_Person_Sum", QStringLiteral("سرجمع  به تفکیک سند برای شخص"),
-        QKeySequence(Qt::ALT | Qt::Key_R), [] {});
-    PM_SI->addMenu(QStringLiteral("چاپ "));
-    PM_SI->addMenu(QStringLiteral("گزارشات سرجمع"));
+        QKeySequence(Qt::ALT | Qt::Key_R), [this] { ShowPersonSummary(m_entry->E_Code_Person->text()); });
+    QMenu* print = PM_SI->addMenu(QStringLiteral("چاپ "));
+    QMenu* summaries = PM_SI->addMenu(QStringLiteral("گزارشات سرجمع"));
+    printMenu = new ClaimPrintMenu(m_dm, m_entry, print, summaries, this);
 
     for (QWidget* w :
          QList<QWidget*>{PC_Sup_Ins, m_entry->Panel4} + m_entry->Panel4->findChildren<QWidget*>()) {
@@ -154,6 +166,36 @@ void TSup_Ins_F::openGroupFinal()
     }
     TfrmGroupSetFinal dialog(m_dm, this);
     dialog.exec();
+}
+
+void TSup_Ins_F::ShowPersonSummary(const QString& personCode)
+{
+    if (personCode.trimmed().isEmpty()) {
+        Prompt::info(ClaimTexts::kChoosePerson);
+        m_entry->E_Code_Person->setFocus();
+        return;
+    }
+    const auto code = parseWholeNumber(personCode, 1, std::numeric_limits<int>::max());
+    if (!code) {
+        Prompt::info(ClaimTexts::kNotANumber + personCode.trimmed());
+        m_entry->E_Code_Person->setFocus();
+        return;
+    }
+    const auto person = ClaimPersonSummary::find(int(*code));
+    if (!person) {
+        Prompt::info(ClaimTexts::kPersonUnknown);
+        return;
+    }
+    TSup_Ins_Rep_F summary(*person, this);
+    summary.exec();
+}
+
+void TSup_Ins_F::showPersonServiceList()
+{
+    RunStoredProcedure(ADOSP_4142_List_Person_Service, kExecProc, QStringLiteral("4142"),
+                       QString::number(session().UserCode), m_dm->PersonServiceListParams());
+    TList_Person_Service_F list(ADOSP_4142_List_Person_Service.model(), this);
+    list.exec();
 }
 
 void RegisterClaimWindows()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <StoredProcedure.h>
+
 #include <QWidget>
 
 class QMenu;
@@ -9,6 +11,7 @@ class QTableView;
 namespace zz {
 
 class ClaimEntryPage;
+class ClaimPrintMenu;
 class TSup_Ins_DMF;
 
 // The claims window: the entry page (TS_List), two empty pages, and the
@@ -32,9 +35,18 @@ public:
     QWidget* TS_Access = nullptr;
     QTableView* DBG_sup_ins_access = nullptr;
     QMenu* PM_SI = nullptr;
+    ClaimPrintMenu* printMenu = nullptr; // the print and summary menus
 
     // Alt+G: the group finalisation dialog, for users with ab_set_final.
     void openGroupFinal();
+    // The per-person summary of a person code text (E_Code_Person): blank gives
+    // " لطفا کد شخص را مشخص نمایید " and the field is focused. The family is
+    // read from the person himself.
+    void ShowPersonSummary(const QString& personCode);
+    // BB_List_Person_Service: operation 4142 for the current row, then its list.
+    void showPersonServiceList();
+
+    StoredProcedure ADOSP_4142_List_Person_Service;
 
 private:
     void buildMenu();
