@@ -222,6 +222,21 @@ private slots:
         QCOMPARE(personsFrom(910, 911), 0);
     }
 
+    // A text longer than its column stops the import, naming row and column.
+    void tooLongTextStoresNothing()
+    {
+        const QString path = m_dir.path() + QStringLiteral("/long.mdb");
+        writeFile(path, PersonExchangeFile::key(),
+                  {{QStringLiteral("912"), QStringLiteral("3")},
+                   {QStringLiteral("913"), QStringLiteral("۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶۷۸۹۰")}});
+        const PersonExchangeFile::ImportResult in =
+            PersonExchangeFile::importFile(path, PersonExchangeFile::key());
+        QVERIFY(!in.ok);
+        QVERIFY2(in.error.contains(QStringLiteral("national_id")), qPrintable(in.error));
+        QVERIFY(in.error.contains(QStringLiteral("15")));
+        QCOMPARE(personsFrom(912, 913), 0);
+    }
+
     // The export writes a new file: the old one stays whole until the new one
     // is complete, and a failed export leaves it as it was.
     void exportReplacesOnlyWhenComplete()

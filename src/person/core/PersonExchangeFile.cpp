@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -363,6 +364,14 @@ ImportResult importFile(const QString& path, const QString& key, const Progress&
     const QList<Column>& columns = Columns();
     try {
         const QDateTime now = Clock::now();
+        // The longest text each column holds, to name a row that does not fit.
+        QHash<QString, int> maxLength;
+        QSqlQuery lengths = Db::exec(QStringLiteral("SELECT column_name, character_maximum_length "
+                                                    "FROM information_schema.columns WHERE table_schema = "
+                                                    "current_schema() AND table_name = 'person' "
+                                                    "AND character_maximum_length IS NOT NULL"));
+        while (lengths.next())
+            maxLength.insert(lengths.value(0).toString(), lengths.value(1).toInt());
         Transaction tx;
         // The lock order of every writer of persons: national ids, then numbers.
         PersonLocks::LockNationalIds();
@@ -397,6 +406,14 @@ ImportResult importFile(const QString& path, const QString& key, const Progress&
                     text = QString::number(number);
                 } else if (text.isEmpty()) {
                     text = QString(); // stored as NULL, as an empty box is
+                } else if (const int longest = maxLength.value(QLatin1String(columns[i].name), 0);
+                           longest > 0 && text.size() > longest) {
+                    result.error =
+                        QStringLiteral("ردیف %1 فایل، ستون %2: متن بیش از %3 نویسه است. چیزی ذخیره نشد.")
+                            .arg(result.read)
+                            .arg(QLatin1String(columns[i].name))
+                            .arg(longest);
+                    return result;
                 }
                 values << text;
             }

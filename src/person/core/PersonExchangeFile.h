@@ -64,9 +64,9 @@ struct ImportResult
 // national id likewise, is skipped and listed. Texts come in the program's
 // Persian form (PersianInput); up_national_id is set empty (NULL), so that no
 // household is assumed; the person is active, added by the user now. A bad
-// value (a code that is not a whole number) stops the import and nothing is
-// stored. The progress callback is called inside the transaction: it must not
-// run an event loop.
+// value (a code that is not a whole number, a text longer than its column)
+// stops the import and nothing is stored. The progress callback is called
+// inside the transaction: it must not run an event loop.
 ImportResult importFile(const QString& path, const QString& key, const Progress& progress = {});
 
 // The closing message of an import: counts, then the skipped rows.
