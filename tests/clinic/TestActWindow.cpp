@@ -267,6 +267,23 @@ private slots:
         QCOMPARE(reread->header.debtor, reread->debtorTotal());
     }
 
+    void headerChangeAlsoAsksOnClosing()
+    {
+        ActDraft act = ActStore::newAct(session().TodayDate);
+        QVERIFY(ActStore::save(act).ok);
+        auto* w = new TAct_F;
+        showActive(*w);
+        QTest::keyClick(w, Qt::Key_F7);
+        auto* insurer = child<QLineEdit>(*w, "DBE_code_insur");
+        insurer->setFocus();
+        test::typeText(insurer, QStringLiteral("3"));
+        Prompt::clearShown();
+        Prompt::queueAnswers({true});
+        QVERIFY(w->close());
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(ActStore::read(act.header.id)->header.codeInsur, 3);
+    }
+
     void deleteAsksFirst()
     {
         ActDraft act = ActStore::newAct(session().TodayDate);

@@ -206,6 +206,11 @@ void TAct_F::buildDetailPage(QWidget* page)
     pairCodeAndList(this, DBE_code_insur, DBLCB_name_insurance);
     pairCodeAndList(this, DBE_code_section, DBLCB_name_section);
     pairCodeAndList(this, DBE_code_expert, DBLCB_name_expert);
+    // A header field typed in is a change to save (or to be asked about on closing).
+    for (QLineEdit* e : {DBE_sdate, DBE_code_insur, DBE_code_section, DBE_code_expert})
+        connect(e, &QLineEdit::textEdited, this, guarded([this] { m_act.dirty = true; }));
+    for (QComboBox* c : {DBLCB_name_insurance, DBLCB_name_section, DBLCB_name_expert})
+        connect(c, &QComboBox::activated, this, guarded([this] { m_act.dirty = true; }));
 
     auto* buttons = new QHBoxLayout;
     v->addLayout(buttons);
