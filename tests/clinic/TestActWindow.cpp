@@ -212,6 +212,28 @@ private slots:
         QCOMPARE(w.act().items.at(0).codeService, 2);
     }
 
+    void barcodeFindsItsService()
+    {
+        Db::exec(QStringLiteral("UPDATE service SET barcode = '6260001' WHERE code_service = 2"));
+        TAct_F w;
+        showActive(w);
+        QTest::keyClick(&w, Qt::Key_F5);
+        auto* barcode = child<QLineEdit>(w, "E_BarCode_Service");
+        barcode->setFocus();
+        test::typeText(barcode, QStringLiteral("۶۲۶۰۰۰۱"));
+        enter(barcode);
+        QCOMPARE(child<QLineEdit>(w, "E_Code_Service")->text(), QStringLiteral("2"));
+        auto* q = child<QLineEdit>(w, "E_Q_in_out");
+        QVERIFY(q->hasFocus());
+        enter(q);
+        QCOMPARE(w.act().items.size(), 1);
+        QCOMPARE(w.act().items.at(0).codeService, 2);
+        barcode->setFocus();
+        test::typeText(barcode, QStringLiteral("999"));
+        enter(barcode);
+        QCOMPARE(Prompt::shown(), QStringList{kServiceNoRecord});
+    }
+
     void badQuantityAddsNothing_data()
     {
         QTest::addColumn<QString>("quantity");
@@ -265,6 +287,23 @@ private slots:
         const auto reread = ActStore::read(act.header.id);
         QCOMPARE(reread->header.debtor, test::money("165000"));
         QCOMPARE(reread->header.debtor, reread->debtorTotal());
+    }
+
+    void headerChangeAlsoAsksOnClosing()
+    {
+        ActDraft act = ActStore::newAct(session().TodayDate);
+        QVERIFY(ActStore::save(act).ok);
+        auto* w = new TAct_F;
+        showActive(*w);
+        QTest::keyClick(w, Qt::Key_F7);
+        auto* insurer = child<QLineEdit>(*w, "DBE_code_insur");
+        insurer->setFocus();
+        test::typeText(insurer, QStringLiteral("3"));
+        Prompt::clearShown();
+        Prompt::queueAnswers({true});
+        QVERIFY(w->close());
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(ActStore::read(act.header.id)->header.codeInsur, 3);
     }
 
     void deleteAsksFirst()

@@ -183,6 +183,24 @@ private slots:
         QCOMPARE(price->text(), QStringLiteral("55000"));
     }
 
+    void escapeWithPendingEditAsks()
+    {
+        setRights(false, true, false, false);
+        TService_F w;
+        showActive(w);
+        QTest::keyClick(&w, Qt::Key_F5);
+        Prompt::clearShown();
+        Prompt::queueAnswers({false});
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(Prompt::shown().size(), 1);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.state(), TService_F::EditState::Insert);
+        Prompt::queueAnswers({true});
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM service")).toInt(), 0);
+    }
+
     void searchAndTitleSort()
     {
         for (int code : {1, 2, 3})

@@ -162,6 +162,22 @@ std::optional<ServiceRow> read(qint64 code)
     return fromRecord(q.record());
 }
 
+qint64 codeOfBarcode(const QString& barcode)
+{
+    const QString typed = PersianInput::digits(barcode.trimmed());
+    if (typed.isEmpty())
+        return 0;
+    QSqlQuery q =
+        Db::exec(QStringLiteral("SELECT code_service FROM service WHERE barcode = ? LIMIT 2"), {typed});
+    qint64 code = 0;
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        code = q.value(0).toLongLong();
+    }
+    return rows == 1 ? code : 0;
+}
+
 qint64 proposedCode()
 {
     return NextCode::highest(Keys::Service) + 1;

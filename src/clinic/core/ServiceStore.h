@@ -53,6 +53,9 @@ PagedStatement search(const QString& typed);
 PagedStatement pickerSearch(const QString& typed, int limit);
 
 std::optional<ServiceRow> read(qint64 code);
+// The code of the one service with this barcode (Persian digits read as
+// digits); 0 when no service or more than one has it.
+qint64 codeOfBarcode(const QString& barcode);
 ServiceRow fromRecord(const QSqlRecord& record);
 
 // The code a new service is shown with (highest + 1, 1 on an empty table).

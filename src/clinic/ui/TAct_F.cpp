@@ -206,6 +206,11 @@ void TAct_F::buildDetailPage(QWidget* page)
     pairCodeAndList(this, DBE_code_insur, DBLCB_name_insurance);
     pairCodeAndList(this, DBE_code_section, DBLCB_name_section);
     pairCodeAndList(this, DBE_code_expert, DBLCB_name_expert);
+    // A header field typed in is a change to save (or to be asked about on closing).
+    for (QLineEdit* e : {DBE_sdate, DBE_code_insur, DBE_code_section, DBE_code_expert})
+        connect(e, &QLineEdit::textEdited, this, guarded([this] { m_act.dirty = true; }));
+    for (QComboBox* c : {DBLCB_name_insurance, DBLCB_name_section, DBLCB_name_expert})
+        connect(c, &QComboBox::activated, this, guarded([this] { m_act.dirty = true; }));
 
     auto* buttons = new QHBoxLayout;
     v->addLayout(buttons);
@@ -327,7 +332,7 @@ void TAct_F::buildEntryLine(QWidget* page, QLayout* into)
     h->addWidget(E_Q_in_out);
     h->addWidget(select);
     into->addWidget(line);
-    for (QLineEdit* e : {E_Code_Service, E_Name_Service, E_Q_in_out})
+    for (QLineEdit* e : {E_Code_Service, E_Name_Service, E_BarCode_Service, E_Q_in_out})
         e->installEventFilter(this);
     // A code typed anew is looked up again before an item is added.
     connect(E_Code_Service, &QLineEdit::textEdited, this, guarded([this] { m_lookedUp = ServiceRow(); }));
@@ -808,6 +813,14 @@ bool TAct_F::eventFilter(QObject* watched, QEvent* event)
             DBG_Search_Service->hide();
             E_Name_Service->setFocus();
         }
+        return true;
+    } else if (watched == E_BarCode_Service && enter) {
+        // A scanned barcode: the one service that carries it.
+        const qint64 code = ServiceStore::codeOfBarcode(E_BarCode_Service->text());
+        if (code == 0)
+            Prompt::info(kServiceNoRecord);
+        else
+            lookUp(QString::number(code));
         return true;
     } else if (watched == E_Q_in_out && enter) {
         quantityEntered();

@@ -502,7 +502,8 @@ void TService_F::showEvent(QShowEvent* event)
 
 void TService_F::reject()
 {
-    // Escape cancels a pending edit first; a second Escape closes.
+    // Escape and the close button come here (QDialog::closeEvent rejects): a
+    // pending edit is dropped only when the clerk says so.
     if (m_state != EditState::Browse) {
         if (!Prompt::ask(QStringLiteral("تغییرات این خدمت ذخیره نشده است. بدون ذخیره بسته شود؟")))
             return;
@@ -510,16 +511,6 @@ void TService_F::reject()
     }
     WindowPlacement::store(this, kModule);
     QDialog::reject();
-}
-
-void TService_F::closeEvent(QCloseEvent* event)
-{
-    if (m_state != EditState::Browse &&
-        !Prompt::ask(QStringLiteral("تغییرات این خدمت ذخیره نشده است. بدون ذخیره بسته شود؟"))) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 void ShowServiceWindow()
