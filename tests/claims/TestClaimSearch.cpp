@@ -208,6 +208,7 @@ private slots:
         QVERIFY(panel->E_Code_Person->text().isEmpty());
         QVERIFY(panel->E_Num_Doc_F->text().isEmpty());
         QVERIFY(!w.dataModule()->searchMode());
+        QVERIFY(!w.windowTitle().startsWith(QStringLiteral(" تعداد موارد")));
     }
 
     void aNationalIdInThePersonCodeBecomesTheCode()
