@@ -208,6 +208,7 @@ private slots:
         QVERIFY(panel->E_Code_Person->text().isEmpty());
         QVERIFY(panel->E_Num_Doc_F->text().isEmpty());
         QVERIFY(!w.dataModule()->searchMode());
+        QVERIFY(!w.windowTitle().startsWith(QStringLiteral(" تعداد موارد")));
     }
 
     void aNationalIdInThePersonCodeBecomesTheCode()
@@ -220,6 +221,27 @@ private slots:
         QCOMPARE(panel->E_Code_Person->text(), QString::number(F::kDependant));
         QCOMPARE(Prompt::shown().size(), 1);
         QVERIFY(Prompt::shown().first().contains(QStringLiteral("مریم رضایی")));
+    }
+
+    // The panel's person search lists inactive persons too; the choice fills the panel's person.
+    void thePanelsPersonSearch()
+    {
+        Db::exec(QStringLiteral("UPDATE person SET active = 0 WHERE code_person = ?"), {F::kRetired});
+        TSup_Ins_F w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ClaimEntryPage* page = w.entryPage();
+        ClaimSearchPanel* panel = page->searchPanel;
+        panel->E_Search_St_Person_2->setFocus();
+        QTest::keyClicks(panel->E_Search_St_Person_2, QStringLiteral("0000000102"));
+        QTest::keyClick(panel->E_Search_St_Person_2, Qt::Key_Return);
+        QVERIFY(page->DBG_Person->isVisible());
+        QCOMPARE(page->DBG_Person->model()->rowCount(), 1);
+        page->DBG_Person->setFocus();
+        QTest::keyClick(page->DBG_Person, Qt::Key_Return);
+        QTRY_COMPARE(panel->E_Code_Person->text(), QString::number(F::kRetired));
+        QVERIFY(Prompt::shown().isEmpty()); // no word about retired persons: no row is entered
     }
 
     void entryOfAnEmptyDateProposesOne()

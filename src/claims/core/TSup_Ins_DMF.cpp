@@ -707,6 +707,10 @@ void TSup_Ins_DMF::RestoreRowDetailMode()
     if (!m_searchMode)
         return;
     reopenRows();
+    if (m_header.id != 0)
+        setCaptionFromHeader();
+    else
+        m_caption = ClaimTexts::kWindowCaption;
     emit changed();
 }
 

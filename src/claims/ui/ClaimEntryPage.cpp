@@ -1154,6 +1154,12 @@ void ClaimEntryPage::personListLeft()
     if (!current.isValid())
         return;
     const QSqlRecord person = m_dm->Q_Person.record(personListModel->mapToSource(current).row());
+    if (m_personSource == E_Search_St_Person_2 && !rowEditing()) {
+        // A search-panel choice while no row is entered only fills the panel's person.
+        searchPanel->takePerson(person.value(QStringLiteral("code_person")).toString(),
+                                person.value(QStringLiteral("national_id")).toString());
+        return;
+    }
     const ClaimPickers::PersonChoice choice = m_dm->TakePerson(person);
     if (choice.outcome != ClaimPickers::PersonChoice::Outcome::Taken)
         return;
