@@ -88,15 +88,13 @@ private slots:
     {
         TMainForm form;
         form.show();
-        form.RunAction(1121);
-        QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TAcc_F"))});
         form.RunAction(1139);
-        QCOMPARE(Prompt::lastShown(), NotBuiltYetText(QStringLiteral("TTaxiTel_Service_F")));
+        QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TTaxiTel_Service_F"))});
         // The backup is a command, not a window: it starts with its question
         // (answered No here).
         form.RunAction(ActionTable::kBackupDatabase);
         QCOMPARE(Prompt::lastShown(), QStringLiteral("  Backup DataBase  ? "));
-        QCOMPARE(Prompt::shown().size(), 3);
+        QCOMPARE(Prompt::shown().size(), 2);
         QCOMPARE(form.workArea()->subWindowList().size(), 0);
     }
 
