@@ -3,10 +3,8 @@
 
 #include "CallerIdRecorder.h"
 
-#include <ConnectDatabase.h>
-#include <ConnectionFile.h>
 #include <Database.h>
-#include <SessionState.h>
+#include <DatabaseOptions.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,6 +29,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Records the calls a voice modem reports (caller ID)."));
     parser.addHelpOption();
+    const DatabaseOptions database;
     const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("Serial device of the modem."),
                                     QStringLiteral("path"));
     const QCommandLineOption line(QStringLiteral("line"),
@@ -43,41 +42,12 @@ int main(int argc, char** argv)
         QStringLiteral(
             "Read device and line from this user's callerid_setting row (recorder_device, recorder_line)."),
         QStringLiteral("code_person"));
-    const QCommandLineOption host(QStringLiteral("host"),
-                                  QStringLiteral("Database server (host or socket folder)."),
-                                  QStringLiteral("host"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Database server port."),
-                                  QStringLiteral("port"), QStringLiteral("5432"));
-    const QCommandLineOption dbname(
-        QStringLiteral("dbname"),
-        QStringLiteral("Database; without it the program's connection file is read."),
-        QStringLiteral("name"));
-    const QCommandLineOption user(QStringLiteral("user"),
-                                  QStringLiteral("Database role (password from PGPASSWORD or ~/.pgpass)."),
-                                  QStringLiteral("role"));
-    parser.addOptions({device, line, baud, setting, host, port, dbname, user});
+    parser.addOptions({device, line, baud, setting});
+    database.addTo(parser);
     parser.process(app);
 
-    try {
-        DbTarget target;
-        if (parser.isSet(dbname)) {
-            target.host = parser.value(host);
-            target.port = parser.value(port).toInt();
-            target.database = parser.value(dbname);
-            target.user = parser.value(user);
-            target.password = qEnvironmentVariable("PGPASSWORD");
-        } else {
-            if (!ReadConnectionFile())
-                return 1;
-            const SessionState& s = session();
-            target =
-                ResolveServer(s.ServerName, s.WindowsLogon, s.SqlUserName, s.DatabaseName, s.SqlPassword);
-        }
-        Db::openShared(target);
-    } catch (const std::exception& e) {
-        qCritical("cannot connect to the database: %s", e.what());
+    if (!database.connect(parser))
         return 1;
-    }
 
     RecorderLine where;
     if (parser.isSet(setting)) {

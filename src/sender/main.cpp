@@ -5,10 +5,8 @@
 #include "SignalStop.h"
 
 #include <AppPaths.h>
-#include <ConnectDatabase.h>
-#include <ConnectionFile.h>
 #include <Database.h>
-#include <SessionState.h>
+#include <DatabaseOptions.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,19 +25,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(
         QStringLiteral("Delivers the queued text messages of a Zuzuduzar database."));
     parser.addHelpOption();
+    const DatabaseOptions database;
     const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("Deliver what is due, then end."));
-    const QCommandLineOption host(QStringLiteral("host"),
-                                  QStringLiteral("Database server (host or socket folder)."),
-                                  QStringLiteral("host"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Database server port."),
-                                  QStringLiteral("port"), QStringLiteral("5432"));
-    const QCommandLineOption dbname(
-        QStringLiteral("dbname"),
-        QStringLiteral("Database; without it the program's connection file is read."),
-        QStringLiteral("name"));
-    const QCommandLineOption user(QStringLiteral("user"),
-                                  QStringLiteral("Database role (password from PGPASSWORD or ~/.pgpass)."),
-                                  QStringLiteral("role"));
     const QCommandLineOption templateFile(
         QStringLiteral("template"),
         QStringLiteral(
@@ -56,29 +43,13 @@ int main(int argc, char** argv)
     const QCommandLineOption attempts(QStringLiteral("attempts"),
                                       QStringLiteral("Attempts before a row fails."), QStringLiteral("count"),
                                       QStringLiteral("8"));
-    parser.addOptions({once, host, port, dbname, user, templateFile, poll, batch, retry, attempts});
+    parser.addOptions({once, templateFile, poll, batch, retry, attempts});
+    database.addTo(parser);
     parser.process(app);
 
     DbTarget target;
-    try {
-        if (parser.isSet(dbname)) {
-            target.host = parser.value(host);
-            target.port = parser.value(port).toInt();
-            target.database = parser.value(dbname);
-            target.user = parser.value(user);
-            target.password = qEnvironmentVariable("PGPASSWORD");
-        } else {
-            if (!ReadConnectionFile())
-                return 1;
-            const SessionState& s = session();
-            target =
-                ResolveServer(s.ServerName, s.WindowsLogon, s.SqlUserName, s.DatabaseName, s.SqlPassword);
-        }
-        Db::openShared(target);
-    } catch (const std::exception& e) {
-        qCritical("cannot connect to the database: %s", e.what());
+    if (!database.connect(parser, &target))
         return 1;
-    }
 
     SenderService::Options options;
     options.once = parser.isSet(once);
