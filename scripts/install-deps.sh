@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git clang-format
+  build-essential cmake ninja-build pkg-config git clang-format file dpkg-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libqt6charts6-dev qt6-l10n-tools qt6-translations-l10n
   libqt6opengl6-dev libgl-dev
   libsodium-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libkainjow-mustache-dev libpq-dev libsqlcipher-dev
