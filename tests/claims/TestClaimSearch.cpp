@@ -12,6 +12,7 @@
 #include <TSup_Ins_F.h>
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -209,6 +210,56 @@ private slots:
         QVERIFY(panel->E_Num_Doc_F->text().isEmpty());
         QVERIFY(!w.dataModule()->searchMode());
         QVERIFY(!w.windowTitle().startsWith(QStringLiteral(" تعداد موارد")));
+    }
+
+    // A search is read a page at a time: a title click orders the whole search on
+    // the server, not only the rows read so far.
+    void aTitleClickOrdersTheWholeSearch()
+    {
+        TSup_Ins_F w;
+        w.show();
+        ClaimEntryPage* page = w.entryPage();
+        w.dataModule()->Q_Sup_Ins_itm.setPageRows(2);
+        QTest::mouseClick(page->searchPanel->BB_Report, Qt::LeftButton);
+        QTableView* rows = page->DBG_Sup_Ins_itm;
+        QCOMPARE(rows->model()->rowCount(), 2);
+        const int damage = page->rowGridModel->columnOf(QStringLiteral("m_damage"));
+        auto damages = [&] {
+            QStringList out;
+            for (int i = 0; i < rows->model()->rowCount(); ++i)
+                out << rows->model()->index(i, damage).data().toString();
+            return out;
+        };
+        QHeaderView* titles = rows->horizontalHeader();
+        const QPoint at(titles->sectionViewportPosition(damage) + 5, titles->height() / 2);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(damages(), (QStringList{"1,600,000", "800,000"}));
+        QVERIFY(rows->model()->headerData(damage, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(rows->currentIndex().row(), 0);
+        QCOMPARE(w.dataModule()->currentRow(), 0);
+        // Read on: the rest follows in the same order.
+        w.dataModule()->Q_Sup_Ins_itm.fetchAll();
+        QCOMPARE(damages(), (QStringList{"1,600,000", "800,000", "400,000", "200,000", "100,000"}));
+        QCOMPARE(rows->model()->index(4, 0).data().toInt(), 5);
+        // A name column: the whole search by name, ties by the row's code.
+        const int name = page->rowGridModel->columnOf(QStringLiteral("name_person"));
+        const QPoint atName(titles->sectionViewportPosition(name) + 5, titles->height() / 2);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, atName);
+        w.dataModule()->Q_Sup_Ins_itm.fetchAll();
+        QStringList names;
+        for (int i = 0; i < rows->model()->rowCount(); ++i)
+            names << rows->model()->index(i, name).data().toString();
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(names.size(), 5);
+        QCOMPARE(names, sorted);
+        QVERIFY(names.first() != names.last());
+        // A new search comes in row-date order again, no title bold.
+        QTest::mouseClick(page->searchPanel->BB_Report, Qt::LeftButton);
+        w.dataModule()->Q_Sup_Ins_itm.fetchAll();
+        QCOMPARE(damages(), (QStringList{"100,000", "200,000", "400,000", "800,000", "1,600,000"}));
+        QVERIFY(!rows->model()->headerData(name, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     }
 
     void aNationalIdInThePersonCodeBecomesTheCode()

@@ -6,6 +6,7 @@
 #include <PersianInput.h>
 #include <WholeNumber.h>
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -188,6 +189,19 @@ PagedStatement rowStatement(const ClaimSearchCondition& condition)
     s.sql = kRows + condition.sql;
     s.params = condition.params;
     s.keyColumns = {QStringLiteral("sdate"), QStringLiteral("id_sup_ins_itm")};
+    return s;
+}
+
+PagedStatement rowStatement(const ClaimSearchCondition& condition, const QString& orderColumn,
+                            bool descending)
+{
+    PagedStatement s = rowStatement(condition);
+    static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    if (!plainName.match(orderColumn).hasMatch() || orderColumn == QLatin1String("radif"))
+        return s;
+    const QString code = QStringLiteral("id_sup_ins_itm");
+    s.keyColumns = orderColumn == code ? QStringList{code} : QStringList{orderColumn, code};
+    s.descending = descending;
     return s;
 }
 

@@ -75,6 +75,11 @@ ClaimSearchCondition headerCondition(HeaderSearchKind kind, const QString& value
 // The rows of a condition with the grid's display columns, in row-date order
 // (keyset on sdate, id_sup_ins_itm: served by sup_ins_itm_sdate_idx page after page).
 PagedStatement rowStatement(const ClaimSearchCondition& condition);
+// The same rows ordered by one of their columns (the row's code breaks ties),
+// descending when asked: the whole search in that order, read a page at a time.
+// A name that is not a plain column name keeps the row-date order.
+PagedStatement rowStatement(const ClaimSearchCondition& condition, const QString& orderColumn,
+                            bool descending);
 // One pass over the condition's rows: count and the three sums.
 QString sumsSql(const ClaimSearchCondition& condition);
 ClaimSearchSums sums(const ClaimSearchCondition& condition);

@@ -734,6 +734,18 @@ bool TSup_Ins_DMF::SearchClaimRows(const ClaimSearchCondition& condition)
     return true;
 }
 
+bool TSup_Ins_DMF::SortSearchRows(const QString& column, bool descending)
+{
+    if (!m_searchMode || m_headerState != State::Browsing || m_rowState != State::Browsing)
+        return false;
+    Q_Sup_Ins_itm.setStatement(ClaimSearch::rowStatement(m_lastSearch, column, descending));
+    m_rowIndex = -1;
+    m_row = ClaimRow{};
+    SelectRow(Q_Sup_Ins_itm.rowCount() > 0 ? 0 : -1);
+    emit changed();
+    return true;
+}
+
 void TSup_Ins_DMF::SearchClaimSums(const ClaimSearchCondition& condition)
 {
     if (!condition.ok())

@@ -157,6 +157,10 @@ public:
     // error shows it and runs nothing. Returns false then.
     bool SearchClaimRows(const ClaimSearchCondition& condition);
     void SearchClaimSums(const ClaimSearchCondition& condition);
+    // Orders the last search's rows by one of their columns on the server
+    // (the whole search, not only the rows read so far) and selects the first.
+    // False outside search mode or while entering.
+    bool SortSearchRows(const QString& column, bool descending);
     const ClaimSearchCondition& LastSearchCondition() const { return m_lastSearch; }
     const ClaimSearchSums& searchSums() const { return m_searchSums; }
     // The header search of PM_SI_2: a blank value lists every document again;

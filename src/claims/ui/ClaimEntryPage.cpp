@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSqlRecord>
@@ -424,7 +425,13 @@ void ClaimEntryPage::build()
             });
     DBG_Sup_Ins_itm->horizontalHeader()->setSectionsClickable(true);
     connect(DBG_Sup_Ins_itm->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { runGuarded([&] { rowGridModel->clickTitle(column); }); });
+            [this](int column) { runGuarded([&] { rowTitleClicked(column); }); });
+    // A new search, or a document's rows after a search, come in their own
+    // order: no title is bold for them. A document's rows sorted here stay so.
+    connect(&m_dm->Q_Sup_Ins_itm, &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_orderingOnServer && (m_dm->searchMode() || rowGridModel->sortColumn() < 0))
+            rowGridModel->clearOrder();
+    });
     connect(DBG_Sup_Ins_itm, &QTableView::doubleClicked, this,
             [this] { runGuarded([this] { rowGridDoubleClicked(); }); });
     connect(DBG_Person, &QTableView::doubleClicked, this, [this] { DBG_Person->hide(); });
@@ -1308,6 +1315,24 @@ void ClaimEntryPage::postGridValue(int sourceRow, const QString& field, const QS
         });
         return;
     }
+}
+
+void ClaimEntryPage::rowTitleClicked(int column)
+{
+    if (!m_dm->searchMode()) {
+        rowGridModel->clickTitle(column);
+        return;
+    }
+    if (column <= 0)
+        return;
+    const Qt::SortOrder order = rowGridModel->nextOrder(column);
+    bool ordered = false;
+    {
+        const QScopedValueRollback<bool> onServer(m_orderingOnServer, true);
+        ordered = m_dm->SortSearchRows(rowGridModel->fieldOf(column), order == Qt::DescendingOrder);
+    }
+    if (ordered)
+        rowGridModel->showServerOrder(column, order);
 }
 
 void ClaimEntryPage::rowGridDoubleClicked()

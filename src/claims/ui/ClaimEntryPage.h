@@ -113,12 +113,16 @@ private:
     bool commitGridValue(int sourceRow, const QString& field, const QString& text);
     void postGridValue(int sourceRow, const QString& field, const QString& text);
     void rowGridDoubleClicked();
+    // A title of the row grid clicked: a document's rows sort here, a search's
+    // rows are ordered again on the server.
+    void rowTitleClicked(int column);
 
     bool rowEditing() const { return m_dm->rowIsEditing(); }
     bool headerEditing() const { return m_dm->headerState() != TSup_Ins_DMF::State::Browsing; }
 
     TSup_Ins_DMF* m_dm;
     bool m_loading = false;
+    bool m_orderingOnServer = false;
     bool m_personPending = false;
     bool m_servicePending = false;
     EnterChain* m_chain = nullptr;

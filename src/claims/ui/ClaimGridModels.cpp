@@ -200,15 +200,39 @@ bool ClaimRowGridModel::lessThan(const QModelIndex& left, const QModelIndex& rig
     return QSortFilterProxyModel::lessThan(left, right);
 }
 
+Qt::SortOrder ClaimRowGridModel::nextOrder(int column) const
+{
+    return column == m_boldColumn && m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+}
+
 void ClaimRowGridModel::clickTitle(int column)
 {
     if (column <= 0)
         return;
-    Qt::SortOrder order = Qt::AscendingOrder;
-    if (sortColumn() == column && sortOrder() == Qt::AscendingOrder)
-        order = Qt::DescendingOrder;
+    const Qt::SortOrder order = nextOrder(column);
     sort(column, order);
     m_boldColumn = column;
+    m_order = order;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void ClaimRowGridModel::showServerOrder(int column, Qt::SortOrder order)
+{
+    if (column <= 0)
+        return;
+    sort(-1);
+    m_boldColumn = column;
+    m_order = order;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void ClaimRowGridModel::clearOrder()
+{
+    if (m_boldColumn < 0 && sortColumn() < 0)
+        return;
+    sort(-1);
+    m_boldColumn = -1;
+    m_order = Qt::AscendingOrder;
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 

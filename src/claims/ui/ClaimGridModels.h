@@ -24,8 +24,11 @@ public:
 };
 
 // The row grid over the row query, whose first column (radif) shows the
-// running number of the row as shown ("ردیف"); client-side sorting by a clicked title
-// (ascending, then descending), the clicked title in bold. The amounts and
+// running number of the row as shown ("ردیف"); a clicked title orders the rows
+// by it (ascending, then descending), the clicked title in bold. A document's
+// rows are all loaded and are sorted here; a search's rows are read a page at
+// a time, so the server orders them (the window asks the data module) and the
+// grid only shows which title orders them. The amounts and
 // remarks accept typing once in-grid entry is switched on; a typed value is
 // handed to the commit function (grid row, field, text), which posts it.
 class ClaimRowGridModel : public QSortFilterProxyModel
@@ -39,8 +42,16 @@ public:
     void setCommit(Commit commit) { m_commit = std::move(commit); }
     void setInGridEntry(bool on) { m_inGridEntry = on; }
     bool inGridEntry() const { return m_inGridEntry; }
-    // Sorts by the clicked grid column as the title click does.
+    // The order a click on the title of `column` asks for: ascending, or
+    // descending when the rows are ascending by it already.
+    Qt::SortOrder nextOrder(int column) const;
+    // Sorts the loaded rows by the clicked grid column as the title click does.
     void clickTitle(int column);
+    // The rows came from the server in the order of `column`: no sorting here,
+    // the title in bold.
+    void showServerOrder(int column, Qt::SortOrder order);
+    // Back to the rows' own order, no title in bold.
+    void clearOrder();
     int boldColumn() const { return m_boldColumn; }
 
     QVariant data(const QModelIndex& index, int role) const override;
@@ -60,6 +71,7 @@ private:
     Commit m_commit;
     bool m_inGridEntry = false;
     int m_boldColumn = -1;
+    Qt::SortOrder m_order = Qt::AscendingOrder;
 };
 
 } // namespace zz
