@@ -308,11 +308,15 @@ int main(int argc, char** argv)
         t.start();
         QSqlQueryModel list;
         PaymentList::open(list, BuildReportRange(in.dateFrom, in.dateTo, QString(), QString()));
+        const double listRead = ms(t.nsecsElapsed());
         const bool xlsx = writeDataSetXlsx(&list, dataFolder.filePath(QStringLiteral("list.xlsx")));
+        const double xlsxWritten = ms(t.nsecsElapsed());
         const PaymentList::BankFiles files =
             PaymentList::WriteBankFiles(list, {QStringLiteral("0100000001"), QStringLiteral("Bank")},
                                         dataFolder.filePath(QStringLiteral("bank")), QStringLiteral("1"));
         const double payment = ms(t.nsecsElapsed());
+        out << "  of which: list read " << qRound(listRead) << " ms, .xlsx " << qRound(xlsxWritten - listRead)
+            << " ms, bank files " << qRound(payment - xlsxWritten) << " ms\n";
         line(QStringLiteral("payment list of the month (") + QString::number(list.rowCount()) +
                  QStringLiteral(" persons, ") + QString::number(sums.rows) +
                  QStringLiteral(" rows) to .xlsx and ") +
