@@ -74,8 +74,8 @@ qint64 residentKb()
 
 void line(const QString& what, double program, double bare = -1)
 {
-    out << qSetFieldWidth(72) << Qt::left << what << qSetFieldWidth(0) << QString::number(program, 'f', 3)
-        << " ms";
+    out << qSetFieldWidth(72) << Qt::left << what << qSetFieldWidth(0) << (what.size() >= 72 ? " " : "")
+        << QString::number(program, 'f', 3) << " ms";
     if (bare >= 0)
         out << "   bare " << QString::number(bare, 'f', 3) << " ms";
     out << "\n";
