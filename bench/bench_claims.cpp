@@ -302,12 +302,24 @@ int main(int argc, char** argv)
         goal(QStringLiteral("row search first page <= 300 ms"), first <= 300.0);
         goal(QStringLiteral("search totals <= 2x bare"), totals <= 2.0 * bare);
 
-        // The payment list of the month to .xlsx and both bank files.
+        // The payment list to .xlsx and both bank files, over the row dates from
+        // that month on that hold about 100,000 rows (a busy office's month).
+        QString lastMonth = Db::scalar(QStringLiteral("SELECT m FROM (SELECT left(sdate, 7) AS m, "
+                                                      "sum(count(*)) OVER (ORDER BY left(sdate, 7)) AS c "
+                                                      "FROM sup_ins_itm WHERE sdate >= ? GROUP BY 1) AS x "
+                                                      "WHERE c >= 100000 ORDER BY m LIMIT 1"),
+                                       {in.dateFrom})
+                                .toString();
+        if (lastMonth.isEmpty())
+            lastMonth = Db::scalar(QStringLiteral("SELECT left(max(sdate), 7) FROM sup_ins_itm")).toString();
+        ClaimSearchInput paid = in;
+        paid.dateTo = lastMonth + QStringLiteral("/31");
+        const qint64 paidRows = ClaimSearch::sums(ClaimSearch::BuildRowSearchCondition(paid)).rows;
         const qint64 before = residentKb();
         QElapsedTimer t;
         t.start();
         QSqlQueryModel list;
-        PaymentList::open(list, BuildReportRange(in.dateFrom, in.dateTo, QString(), QString()));
+        PaymentList::open(list, BuildReportRange(paid.dateFrom, paid.dateTo, QString(), QString()));
         const double listRead = ms(t.nsecsElapsed());
         const bool xlsx = writeDataSetXlsx(&list, dataFolder.filePath(QStringLiteral("list.xlsx")));
         const double xlsxWritten = ms(t.nsecsElapsed());
@@ -317,9 +329,9 @@ int main(int argc, char** argv)
         const double payment = ms(t.nsecsElapsed());
         out << "  of which: list read " << qRound(listRead) << " ms, .xlsx " << qRound(xlsxWritten - listRead)
             << " ms, bank files " << qRound(payment - xlsxWritten) << " ms\n";
-        line(QStringLiteral("payment list of the month (") + QString::number(list.rowCount()) +
-                 QStringLiteral(" persons, ") + QString::number(sums.rows) +
-                 QStringLiteral(" rows) to .xlsx and ") +
+        line(QStringLiteral("payment list ") + paid.dateFrom + QStringLiteral("-") + paid.dateTo +
+                 QStringLiteral(" (") + QString::number(list.rowCount()) + QStringLiteral(" persons, ") +
+                 QString::number(paidRows) + QStringLiteral(" rows) to .xlsx and ") +
                  (files.written
                       ? QStringLiteral("both bank files (") + QString::number(files.lines) +
                             QStringLiteral(" lines)")
