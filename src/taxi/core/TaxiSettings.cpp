@@ -44,6 +44,7 @@ TaxiSettings TaxiSettings::read()
         return s;
     s.found = true;
     s.id = number(q, "id");
+    s.codeUser = number(q, "code_user");
     s.selectDriverFromTurnAfterInsert = flag(q, "select_driver_from_turn_after_insert");
     s.deleteTurnAfterService = flag(q, "delete_turn_after_service");
     s.showKindService = flag(q, "show_kind_service");
@@ -58,6 +59,45 @@ TaxiSettings TaxiSettings::read()
     s.userCodeGroup = number(q, "user_code_group");
     s.userCodeSubGroup = number(q, "user_code_sub_group");
     return s;
+}
+
+bool TaxiSettings::store() const
+{
+    if (darsad < 0 || darsad > 100)
+        return false;
+    const QVariantList values{codeUser,
+                              selectDriverFromTurnAfterInsert ? 1 : 0,
+                              deleteTurnAfterService ? 1 : 0,
+                              showKindService ? 1 : 0,
+                              showSharh ? 1 : 0,
+                              selectEntezar ? 1 : 0,
+                              selectMachineDriver ? 1 : 0,
+                              addNobatAfterEtmam ? 1 : 0,
+                              alarmTurnDelAdd ? 1 : 0,
+                              darsad,
+                              driverCodeGroup,
+                              driverCodeSubGroup,
+                              userCodeGroup,
+                              userCodeSubGroup};
+    const QString columns = QStringLiteral(
+        "code_user, select_driver_from_turn_after_insert, delete_turn_after_service, show_kind_service, "
+        "show_sharh, "
+        "select_entezar, select_machine_driver, add_nobat_after_etmam, alarm_turn_del_add, darsad, "
+        "driver_code_group, driver_code_sub_group, user_code_group, user_code_sub_group");
+    const QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+    const TaxiSettings current = read();
+    if (!current.found) {
+        Db::exec(QStringLiteral("INSERT INTO taxitel_setting (") + columns + QStringLiteral(") VALUES (") +
+                     marks + QStringLiteral(")"),
+                 values);
+        return true;
+    }
+    QVariantList params = values;
+    params << current.id;
+    Db::exec(QStringLiteral("UPDATE taxitel_setting SET (") + columns + QStringLiteral(") = (") + marks +
+                 QStringLiteral(") WHERE id = ?"),
+             params);
+    return true;
 }
 
 void TaxiSettings::storeDriverGroup(int group, int subGroup)

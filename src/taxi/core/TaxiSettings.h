@@ -26,6 +26,9 @@ struct TaxiSettings
     int userCodeSubGroup = 0;
 
     static TaxiSettings read();
+    // Stores the row (adds it when there is none); refuses a percent outside 0..100.
+    bool store() const;
+    int codeUser = 0;
     // Stores the drivers' group and sub-group (the group picker's choice).
     static void storeDriverGroup(int group, int subGroup);
 };

@@ -381,6 +381,41 @@ qint64 removeAll(const TripCondition& c, QSqlDatabase db)
     return n;
 }
 
+namespace {
+
+QList<TripSums> sums(const TripCondition& c, const QString& key, const QString& from)
+{
+    QSqlQuery q = Db::exec(
+        QStringLiteral("SELECT ") + key +
+            QStringLiteral(", count(*), COALESCE(sum(s.saghf), 0), COALESCE(sum(s.bed), 0), "
+                           "COALESCE(sum(s.bes), 0), COALESCE(sum(s.sahm), 0) FROM ") +
+            from + QStringLiteral(" WHERE 1 > 0") + c.where + QStringLiteral(" GROUP BY 1 ORDER BY 1"),
+        c.params);
+    QList<TripSums> out;
+    while (q.next()) {
+        TripSums s;
+        s.key = q.value(0).toString();
+        s.trips = q.value(1).toLongLong();
+        s.totals = {Money::fromField(q.value(2)), Money::fromField(q.value(3)), Money::fromField(q.value(4)),
+                    Money::fromField(q.value(5))};
+        out << s;
+    }
+    return out;
+}
+
+} // namespace
+
+QList<TripSums> sumsByDriver(const TripCondition& c)
+{
+    return sums(c, QStringLiteral("COALESCE(s.code_driver, 0) || ' ' || COALESCE(p.name_person, '')"),
+                QStringLiteral("taxitel_service s LEFT JOIN person p ON p.code_person = s.code_driver"));
+}
+
+QList<TripSums> sumsByDate(const TripCondition& c)
+{
+    return sums(c, QStringLiteral("COALESCE(s.tarikh_out, '')"), QStringLiteral("taxitel_service s"));
+}
+
 qint64 carOfDriver(qint64 driver)
 {
     return Db::scalar(QStringLiteral("SELECT min(code_machine) FROM taxitel_machine WHERE code_person = ?"),

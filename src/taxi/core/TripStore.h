@@ -146,6 +146,16 @@ qint64 unsettled(const TripCondition& condition);
 // Deletes every listed trip in one transaction; the number deleted.
 qint64 removeAll(const TripCondition& condition, QSqlDatabase db = Db::adoc());
 
+// The totals of the listed trips grouped by driver or by departure day.
+struct TripSums
+{
+    QString key; // the driver's code and name, or the day
+    qint64 trips = 0;
+    TripTotals totals;
+};
+QList<TripSums> sumsByDriver(const TripCondition& condition);
+QList<TripSums> sumsByDate(const TripCondition& condition);
+
 // The car whose driver is this driver (the lowest car code when he has
 // several); 0 when none.
 qint64 carOfDriver(qint64 driver);
