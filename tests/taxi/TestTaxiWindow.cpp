@@ -4,6 +4,7 @@
 #include "WidgetDriver.h"
 
 #include <BaseListModel.h>
+#include <ModuleRegistry.h>
 #include <Prompt.h>
 #include <ReportRunner.h>
 #include <TTaxiTel_Service_F.h>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -408,6 +410,28 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&w, "AddTripForSelectedPerson"));
         QCOMPARE(box(w, "DBE_Code_person")->text(), QStringLiteral("11"));
         QCOMPARE(Prompt::shown().size(), 1);
+    }
+
+    // Exactly as the caller-ID monitor calls it: through the registry by name,
+    // a second call bringing the same window (still one instance).
+    void monitorHandOverThroughTheRegistry()
+    {
+        ModuleRegistry::reset();
+        RegisterTaxiWindows();
+        session().SelectedPersonCode = 10;
+        QPointer<QWidget> dispatch = ShowModuleWindow(QStringLiteral("TTaxiTel_Service_F"));
+        QVERIFY(dispatch);
+        QVERIFY(QMetaObject::invokeMethod(dispatch, "AddTripForSelectedPerson"));
+        QCOMPARE(ShowModuleWindow(QStringLiteral("TTaxiTel_Service_F")), dispatch.data());
+        auto* w = qobject_cast<TTaxiTel_Service_F*>(dispatch.data());
+        QVERIFY(w);
+        QCOMPARE(w->trips()->state(), TaxiTripPage::EditState::Insert);
+        QCOMPARE(box(*w, "DBE_Code_person")->text(), QStringLiteral("10"));
+        Prompt::queueAnswers({true});
+        w->close();
+        QTRY_VERIFY(!dispatch);
+        QCOMPARE(ModuleRegistry::openChild(QStringLiteral("TTaxiTel_Service_F")), nullptr);
+        ModuleRegistry::reset();
     }
 
     // The queue's grid: a driver stands in it once; a row posted again goes to the end.
