@@ -15,6 +15,7 @@
 #include <TurnQueue.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -461,6 +462,20 @@ private slots:
         Prompt::clearShown();
         QVERIFY(!tables->save(grid));
         QCOMPARE(Prompt::shown(), QStringList{QStringLiteral("Dataset not in edit or insert mode")});
+    }
+
+    // With a drivers' group the lists name only persons of that group.
+    void driverNamesFollowTheDriversGroup()
+    {
+        Db::exec(QStringLiteral("UPDATE taxitel_setting SET driver_code_group = 5"));
+        test::queueDrivers({21, 10});
+        TTaxiTel_Service_F w;
+        BaseListModel* m = w.tables()->model(QStringLiteral("DBG_turn"));
+        QCOMPARE(m->index(0, m->nameColumn()).data().toString(), QStringLiteral("رضا راننده"));
+        QCOMPARE(m->index(1, m->nameColumn()).data().toString(), QString());
+        auto* drivers = test::child<QComboBox>(&w, QStringLiteral("DBLCB_Name_driver"));
+        QCOMPARE(drivers->count(), 4); // blank and the three drivers of group 5
+        QCOMPARE(drivers->itemText(2), QStringLiteral("علی راننده"));
     }
 
     void reservationGetsDateAndMinute()

@@ -11,6 +11,7 @@ struct TaxiSettings
 {
     bool found = false; // a settings row exists
     int id = 0;
+    int codeUser = 0;
     bool selectDriverFromTurnAfterInsert = false;
     bool deleteTurnAfterService = false;
     bool showKindService = false;
@@ -28,7 +29,6 @@ struct TaxiSettings
     static TaxiSettings read();
     // Stores the row (adds it when there is none); refuses a percent outside 0..100.
     bool store() const;
-    int codeUser = 0;
     // Stores the drivers' group and sub-group (the group picker's choice).
     static void storeDriverGroup(int group, int subGroup);
 };

@@ -28,9 +28,6 @@ qint64 firstWaiting(QSqlDatabase db = Db::adoc());
 bool isWaiting(qint64 customer, QSqlDatabase db = Db::adoc());
 bool addWaiting(qint64 customer, const QString& descrip = {}, QSqlDatabase db = Db::adoc());
 
-// The statements of the base lists' grids, in queue order.
-inline const char* const kTurnOrder = "sdate, id";
-
 // The stamp a posted queue row gets: now, to the second.
 QDateTime stampNow();
 

@@ -21,6 +21,18 @@ int BaseListModel::nameColumn() const
     return m_personColumn < 0 ? -1 : QSqlTableModel::columnCount();
 }
 
+void BaseListModel::setNames(std::function<QString(qint64)> names)
+{
+    m_names = std::move(names);
+    m_known.clear();
+}
+
+bool BaseListModel::select()
+{
+    m_known.clear();
+    return QSqlTableModel::select();
+}
+
 int BaseListModel::columnCount(const QModelIndex& parent) const
 {
     return QSqlTableModel::columnCount(parent) + (m_personColumn < 0 ? 0 : 1);
@@ -32,7 +44,14 @@ QVariant BaseListModel::data(const QModelIndex& index, int role) const
         if (role != Qt::DisplayRole)
             return {};
         const qint64 code = QSqlTableModel::data(this->index(index.row(), m_personColumn)).toLongLong();
-        return code == 0 ? QString() : PersonNames::name(code);
+        if (code == 0)
+            return QString();
+        if (!m_names)
+            return PersonNames::name(code);
+        const auto known = m_known.constFind(code);
+        if (known != m_known.constEnd())
+            return *known;
+        return *m_known.insert(code, m_names(code));
     }
     return QSqlTableModel::data(index, role);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlTableModel>
+
+#include <functional>
 
 namespace zz {
 
@@ -14,6 +17,10 @@ public:
 
     // The column of the person's name (-1 when the list names no person).
     int nameColumn() const;
+    // How a person is named (by default from the person register); names
+    // are kept until the list is read again.
+    void setNames(std::function<QString(qint64)> names);
+    bool select() override;
 
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -23,6 +30,8 @@ public:
 
 private:
     int m_personColumn = -1;
+    std::function<QString(qint64)> m_names;
+    mutable QHash<qint64, QString> m_known;
 };
 
 } // namespace zz

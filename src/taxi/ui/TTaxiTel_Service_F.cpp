@@ -62,6 +62,9 @@ void TTaxiTel_Service_F::buildAccessPage(QWidget* page)
     DBG_Access = named<QTableView>(QStringLiteral("DBG_Access"), page);
     m_access = new BaseListModel(QStringLiteral("taxitel_access"), QStringLiteral("code_person"), this);
     m_access->setSort(0, Qt::AscendingOrder);
+    // Users are named from the user-name list (the users' person group).
+    m_access->setNames(
+        [this](qint64 code) { return TaxiNames::nameIn(TaxiNames::users(m_desk.settings), code); });
     DBG_Access->setModel(m_access);
     DBG_Access->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBG_Access->setSelectionBehavior(QAbstractItemView::SelectRows);

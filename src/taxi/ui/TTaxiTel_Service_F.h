@@ -6,10 +6,10 @@
 
 class QTabWidget;
 class QTableView;
-class QSqlTableModel;
 
 namespace zz {
 
+class BaseListModel;
 class TaxiSettingPage;
 class TaxiTablesPage;
 class TaxiTripPage;
@@ -46,7 +46,7 @@ private:
     TaxiSettingPage* m_setting = nullptr;
     QWidget* TS_Access = nullptr;
     QTableView* DBG_Access = nullptr;
-    QSqlTableModel* m_access = nullptr;
+    BaseListModel* m_access = nullptr;
 };
 
 // Registers TTaxiTel_Service_F (a child window) with the module registry.

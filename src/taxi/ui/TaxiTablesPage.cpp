@@ -53,6 +53,12 @@ TaxiTablesPage::TaxiTablesPage(TaxiDesk& desk, QWidget* parent) : QWidget(parent
     connect(E_Search_Path, &QLineEdit::textChanged, this,
             guarded([this](const QString& t) { searchPath(t); }));
 
+    // Drivers are named from the driver-name list (the drivers' person group).
+    for (const char* grid : {"DBG_driver", "DBG_Machine", "DBG_turn"})
+        model(QLatin1String(grid))->setNames([this](qint64 code) {
+            return TaxiNames::nameIn(TaxiNames::drivers(m_desk.settings), code);
+        });
+
     // Queue rows are stamped whenever they are posted; a new reservation gets today and the time.
     for (const char* grid : {"DBG_turn", "DBG_Expectation"}) {
         BaseListModel* m = model(QLatin1String(grid));

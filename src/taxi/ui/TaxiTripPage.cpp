@@ -588,6 +588,7 @@ void TaxiTripPage::SB_Search_ReportClick()
         m_list->clear();
         m_condition = TripCondition{};
         m_condition.where = QStringLiteral(" AND false");
+        m_statement = TripStore::list(m_condition);
         clearTotals();
         showCurrent();
         Prompt::error(c.error);
