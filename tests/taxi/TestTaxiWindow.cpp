@@ -574,6 +574,8 @@ private slots:
 
         const QString shots = qEnvironmentVariable("ZZ_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
+            box(w, "E_Date_From")->setText(QStringLiteral("1405/02/03"));
+            w.trips()->SB_Search_ReportClick();
             w.resize(1280, 760);
             showActive(w);
             w.grab().save(shots + QStringLiteral("/taxi16-dispatch.png"));

@@ -118,6 +118,8 @@ TaxiTripPage::TaxiTripPage(TaxiDesk& desk, QWidget* parent) : QWidget(parent), m
         totals->addWidget(new QLabel(QString::fromUtf8(captions[i]), this));
         *strip[i].first = named<QLabel>(QLatin1String(strip[i].second), this);
         (*strip[i].first)->setMinimumWidth(120);
+        // The amount beside its caption (on its right), digits left to right.
+        (*strip[i].first)->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         totals->addWidget(*strip[i].first);
     }
     totals->addStretch(1);
