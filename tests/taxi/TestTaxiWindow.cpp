@@ -156,6 +156,7 @@ private slots:
             QSqlDatabase other = test::TestDatabase::openSecond(QStringLiteral("operator_2"));
             TripRow t;
             t.codePerson = 11;
+            t.tarikhOut = QStringLiteral("1405/02/03");
             QCOMPARE(TripStore::save(t, {true, true, false, false}, other).driver, 22);
         }
         Db::closeNamed(QStringLiteral("operator_2"));

@@ -90,6 +90,43 @@ private slots:
         QCOMPARE(queue(), QList<qint64>{22});
     }
 
+    void saveRefusesWrongDatesAndTimes_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("timeOut");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no departure date") << ""
+                                           << "08:00"
+                                           << "" << TripStore::badDateText(QString());
+        QTest::newRow("not a day") << "1404/12/30"
+                                   << "08:00"
+                                   << "" << TripStore::badDateText(QStringLiteral("1404/12/30"));
+        QTest::newRow("return date") << "1405/02/03"
+                                     << "08:00"
+                                     << "1405/2/4" << TripStore::badDateText(QStringLiteral("1405/2/4"));
+        QTest::newRow("time") << "1405/02/03"
+                              << "24:00"
+                              << "" << TripStore::badTimeText(QStringLiteral("24:00"));
+    }
+    void saveRefusesWrongDatesAndTimes()
+    {
+        QFETCH(QString, out);
+        QFETCH(QString, timeOut);
+        QFETCH(QString, in);
+        QFETCH(QString, message);
+        test::queueDrivers({21});
+        TripRow t = trip(10, 0);
+        t.tarikhOut = out;
+        t.timeOut = timeOut;
+        t.tarikhIn = in;
+        const TripSaveResult r = TripStore::save(t, {true, true, false, false});
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, message);
+        QCOMPARE(queue(), QList<qint64>{21});
+        QCOMPARE(count("taxitel_service"), 0);
+    }
+
     void saveStampsUserAndClock()
     {
         session().TodayDate = QStringLiteral("1399/01/01"); // a claim document's date, not today

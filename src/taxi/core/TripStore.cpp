@@ -9,6 +9,8 @@
 #include <SessionState.h>
 #include <WholeNumber.h>
 
+#include <QRegularExpression>
+
 #include <limits>
 
 namespace zz {
@@ -33,6 +35,12 @@ const QString kListSelect = QStringLiteral(
 QString listedCodes(const TripCondition& c)
 {
     return QStringLiteral("SELECT s.code_service FROM taxitel_service s WHERE 1 > 0") + c.where;
+}
+
+bool isTripTime(const QString& text)
+{
+    static const QRegularExpression hhmm(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+    return hhmm.match(text).hasMatch();
 }
 
 bool flag(const QSqlRecord& r, const char* column)
@@ -136,6 +144,11 @@ QString badPercentText(qint64 percent)
 QString badDateText(const QString& date)
 {
     return QStringLiteral("تاریخ «%1» درست نیست").arg(date);
+}
+
+QString badTimeText(const QString& time)
+{
+    return QStringLiteral("ساعت «%1» درست نیست").arg(time);
 }
 
 QString badCodeText(const QString& text)
@@ -258,6 +271,19 @@ TripSaveResult save(const TripRow& trip, const TripSaveOptions& o, QSqlDatabase 
         r.message = badPercentText(trip.darsad);
         return r;
     }
+    if (!isValidPersianDate(trip.tarikhOut)) {
+        r.message = badDateText(trip.tarikhOut);
+        return r;
+    }
+    if (!trip.tarikhIn.isEmpty() && !isValidPersianDate(trip.tarikhIn)) {
+        r.message = badDateText(trip.tarikhIn);
+        return r;
+    }
+    for (const QString& time : {trip.timeOut, trip.timeIn})
+        if (!time.isEmpty() && !isTripTime(time)) {
+            r.message = badTimeText(time);
+            return r;
+        }
     TripRow t = trip;
     t.sahm = AgencyShare(t.bed, t.darsad);
     const QDateTime now = TurnQueue::stampNow();

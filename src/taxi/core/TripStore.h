@@ -128,7 +128,9 @@ qint64 count(const TripCondition& condition);
 std::optional<TripRow> read(qint64 code, QSqlDatabase db = Db::adoc());
 
 // Stores a new trip (code 0) or the changes of a stored one, with the queue
-// work of the options, in one transaction: the queue rows change only when
+// work of the options, in one transaction. Refused (nothing written) for a
+// departure date that is not a date, a return date or a time ("hh:mm") that
+// is given and wrong, or a percent outside 0..100: the queue rows change only when
 // the trip is stored. Code_User and Post_Time are stamped; the share is
 // computed again from the fare and the percent.
 TripSaveResult save(const TripRow& trip, const TripSaveOptions& options, QSqlDatabase db = Db::adoc());
@@ -163,6 +165,7 @@ qint64 carOfDriver(qint64 driver);
 // Texts.
 QString badPercentText(qint64 percent);
 QString badDateText(const QString& date);
+QString badTimeText(const QString& time);
 QString badCodeText(const QString& text);
 
 } // namespace TripStore
