@@ -14,6 +14,7 @@
 #include <TripStore.h>
 #include <TurnQueue.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -396,6 +397,92 @@ private slots:
         QCOMPARE(Prompt::shown().size(), 1);
         QCOMPARE(Db::scalar(QStringLiteral("SELECT sms_msg FROM sms")).toString(),
                  QStringLiteral(" Your Service 1405/02/03 08:05 آژانس نمونه"));
+    }
+
+    // A clerk types through the first chain: Persian digits name the
+    // customer, the route fills the destination and the fare, Enter in the
+    // destination saves.
+    void typingThroughTheTripForm()
+    {
+        setFlags({"select_machine_driver"});
+        TTaxiTel_Service_F w;
+        showActive(w);
+        Prompt::queueAnswers({true});
+        w.trips()->SB_AddClick();
+        QLineEdit* customer = box(w, "DBE_Code_person");
+        QCOMPARE(QApplication::focusWidget(), customer);
+        test::typeText(customer, QStringLiteral("۱۰"));
+        QCOMPARE(box(w, "DBLCB_Name_Person")->text(), QStringLiteral("سارا کریمی"));
+        QTest::keyClick(customer, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // past the name
+        QLineEdit* driver = box(w, "DBE_Code_driver");
+        QCOMPARE(QApplication::focusWidget(), driver);
+        QTest::keyClicks(driver, QStringLiteral("22"));
+        QCOMPARE(test::child<QComboBox>(&w, QStringLiteral("DBLCB_Name_driver"))->currentText(),
+                 QStringLiteral("علی راننده"));
+        QTest::keyClick(driver, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // past the driver list
+        // Entering the car of a new trip fills the driver's car.
+        QCOMPARE(QApplication::focusWidget(), box(w, "DBE_Code_Machine"));
+        QCOMPARE(box(w, "DBE_Code_Machine")->text(), QStringLiteral("2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // past the car list
+        test::typeText(box(w, "DBE_Mabda"), QStringLiteral("ميدان آزادي"));
+        QTest::keyClick(box(w, "DBE_Mabda"), Qt::Key_Return);
+        QTest::keyClicks(box(w, "DBE_Code_path"), QStringLiteral("7"));
+        QTest::keyClick(box(w, "DBE_Code_path"), Qt::Key_Return);
+        QCOMPARE(box(w, "DBE_Maghsad")->text(), QStringLiteral("فرودگاه"));
+        QCOMPARE(box(w, "DBE_Bed")->text(), QStringLiteral("250000"));
+        QCOMPARE(box(w, "DBE_Modat")->text(), QStringLiteral("45"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // past the route list
+        QCOMPARE(QApplication::focusWidget(), box(w, "DBE_Maghsad"));
+        Prompt::queueAnswers({true});
+        QTest::keyClick(box(w, "DBE_Maghsad"), Qt::Key_Return);
+        QCOMPARE(w.trips()->state(), TaxiTripPage::EditState::Browse);
+        const TripRow saved = TripStore::read(w.trips()->currentCode()).value();
+        QCOMPARE(saved.codePerson, 10);
+        QCOMPARE(saved.codeDriver, 22);
+        QCOMPARE(saved.codeMachine, 2);
+        QCOMPARE(saved.mabda, QStringLiteral("میدان آزادی")); // stored with the Persian letters
+        QCOMPARE(saved.bed, test::money("250000"));
+    }
+
+    void deleteNeedsItsRight()
+    {
+        storedTrip(10, 21);
+        Db::exec(QStringLiteral("UPDATE taxitel_access SET ab_del = 0"));
+        {
+            TTaxiTel_Service_F w;
+            w.trips()->SB_DelClick();
+            QCOMPARE(Prompt::shown(), QStringList{QStringLiteral(" شما مجوز حذف نداريد ")});
+        }
+        Db::exec(QStringLiteral("UPDATE taxitel_access SET ab_del = 1"));
+        TTaxiTel_Service_F w;
+        Prompt::clearShown();
+        Prompt::queueAnswers({true});
+        w.trips()->SB_DelClick();
+        QCOMPARE(Prompt::shown(), QStringList{QStringLiteral("  سرويس حذف شود ؟ ")});
+        QCOMPARE(count("taxitel_service"), 0);
+        QCOMPARE(w.trips()->list()->rowCount(), 0);
+    }
+
+    // A double-click on a right of the Access page turns it over and stores it at once.
+    void accessGridTogglesARight()
+    {
+        TTaxiTel_Service_F w;
+        showActive(w);
+        auto* pages = test::child<QTabWidget>(&w, QStringLiteral("PC_Service"));
+        pages->setCurrentWidget(test::child<QWidget>(&w, QStringLiteral("TS_Access")));
+        auto* grid = test::child<QTableView>(&w, QStringLiteral("DBG_Access"));
+        QTRY_VERIFY(grid->isVisible() && grid->viewport()->height() > 0);
+        const int column = static_cast<BaseListModel*>(grid->model())->fieldIndex(QStringLiteral("ab_del"));
+        const QModelIndex cell = grid->model()->index(0, column);
+        grid->scrollTo(cell);
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT ab_del FROM taxitel_access WHERE code_person = 1")).toInt(), 0);
     }
 
     // The caller-ID monitor's hand-over: a new trip for the selected person, no question.
