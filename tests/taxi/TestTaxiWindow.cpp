@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -561,6 +562,11 @@ private slots:
         BaseListModel* m = w.tables()->model(QStringLiteral("DBG_turn"));
         QCOMPARE(m->index(0, m->nameColumn()).data().toString(), QStringLiteral("رضا راننده"));
         QCOMPARE(m->index(1, m->nameColumn()).data().toString(), QString());
+        // The name stands beside the code, also after the list was read again.
+        QHeaderView* header = test::child<QTableView>(&w, QStringLiteral("DBG_turn"))->horizontalHeader();
+        QTRY_COMPARE(header->logicalIndex(2), m->nameColumn());
+        m->select();
+        QTRY_COMPARE(header->logicalIndex(2), m->nameColumn());
         auto* drivers = test::child<QComboBox>(&w, QStringLiteral("DBLCB_Name_driver"));
         QCOMPARE(drivers->count(), 4); // blank and the three drivers of group 5
         QCOMPARE(drivers->itemText(2), QStringLiteral("علی راننده"));

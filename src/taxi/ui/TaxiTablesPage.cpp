@@ -13,6 +13,7 @@
 #include <TurnQueue.h>
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +45,28 @@ TaxiTablesPage::TaxiTablesPage(TaxiDesk& desk, QWidget* parent) : QWidget(parent
             "sdate");
     addList("TS_Reservation", "رزرو", "DBG_Reservation", "taxitel_rezerv", "code_person", false, false,
             "sdate");
+
+    // The grids' columns in the order the clerks know ("name" is the person's name).
+    const std::pair<const char*, QStringList> orders[] = {
+        {"DBG_driver", {"row_id", "code_person", "name", "descrip"}},
+        {"DBG_turn", {"code_person", "name", "sdate"}},
+        {"DBG_Expectation", {"code_person", "name", "descrip", "sdate"}},
+        {"DBG_Reservation", {"code_person", "name", "sdate", "stime", "descrip"}},
+    };
+    for (const auto& [grid, fields] : orders) {
+        const List* l = find(QLatin1String(grid));
+        auto order = [view = l->view, model = l->model, fields = fields] {
+            QHeaderView* header = view->horizontalHeader();
+            for (int i = 0; i < fields.size(); ++i) {
+                const int logical =
+                    fields[i] == QLatin1String("name") ? model->nameColumn() : model->fieldIndex(fields[i]);
+                header->moveSection(header->visualIndex(logical), i + 1); // after the hidden id
+            }
+        };
+        order();
+        // A reset of the list (each read, each save) puts the sections back in field order.
+        connect(l->shown, &QAbstractItemModel::modelReset, this, order, Qt::QueuedConnection);
+    }
 
     E_Search_Path = named<QLineEdit>(QStringLiteral("E_Search_Path"), this);
     E_Search_Path->setToolTip(QStringLiteral("Search Path"));
