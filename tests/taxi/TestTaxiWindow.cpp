@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -627,6 +628,40 @@ private slots:
         QCOMPARE(TaxiSettings::read().darsad, 12);
         QVERIFY(TaxiSettings::read().showSharh);
         QVERIFY(!test::child<QWidget>(&w, QStringLiteral("DBM_sharh"))->isHidden());
+    }
+
+    // "انتخاب گروه رانندگان": the person-group window opens on the stored pair;
+    // the pair current when it closes is stored at once.
+    void driverGroupIsChosenInTheGroupWindow()
+    {
+        Db::exec(QStringLiteral("INSERT INTO person_group (code_group, name_group) VALUES (4, 'مسافران'), "
+                                "(5, 'رانندگان')"));
+        Db::exec(
+            QStringLiteral("INSERT INTO person_sub_group (code_sub_group, name_sub_group, code_group) VALUES "
+                           "(1, 'شیفت صبح', 5), (2, 'شیفت شب', 5)"));
+        Db::exec(
+            QStringLiteral("UPDATE taxitel_setting SET driver_code_group = 5, driver_code_sub_group = 2"));
+        TTaxiTel_Service_F w;
+        int shownGroup = 0;
+        int shownSubGroup = 0;
+        const auto seen = test::onModal(&w, QStringLiteral("TPerson_Group_F"), [&](QWidget* dialog) {
+            auto* groups = test::child<QTableView>(dialog, QStringLiteral("DBG_QP_group"));
+            auto* subGroups = test::child<QTableView>(dialog, QStringLiteral("DBG_QP_sub_group"));
+            shownGroup = groups->currentIndex().row();
+            shownSubGroup = subGroups->currentIndex().row();
+            subGroups->setCurrentIndex(subGroups->model()->index(0, 0));
+            dialog->close();
+        });
+        test::child<QPushButton>(&w, QStringLiteral("BB_Driver_Group"))->click();
+        QVERIFY(*seen);
+        QCOMPARE(shownGroup, 1);
+        QCOMPARE(shownSubGroup, 1);
+        const TaxiSettings s = TaxiSettings::read();
+        QCOMPARE(s.driverCodeGroup, 5);
+        QCOMPARE(s.driverCodeSubGroup, 1);
+        QCOMPARE(
+            test::child<QLineEdit>(w.settings(), QStringLiteral("DBE_setting_driver_code_sub_group"))->text(),
+            QStringLiteral("1"));
     }
 
     // The list print and the receipt come from the shipped templates; the
