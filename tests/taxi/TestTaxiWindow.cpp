@@ -573,6 +573,23 @@ private slots:
         QCOMPARE(drivers->itemText(2), QStringLiteral("علی راننده"));
     }
 
+    // A new route is proposed the next code and takes the typing in its first column.
+    void newRouteGetsNextCode()
+    {
+        TTaxiTel_Service_F w;
+        const QString grid = QStringLiteral("DBG_path");
+        w.tables()->add(grid);
+        BaseListModel* m = w.tables()->model(grid);
+        QCOMPARE(m->index(2, m->fieldIndex(QStringLiteral("code_path"))).data().toInt(), 9);
+        m->setData(m->index(2, m->fieldIndex(QStringLiteral("name_path"))), QStringLiteral("ترمینال"));
+        QVERIFY(w.tables()->save(grid));
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT name_path FROM taxitel_path WHERE code_path = 9")).toString(),
+            QStringLiteral("ترمینال"));
+        // The trip form's route list has it now.
+        QVERIFY(test::child<QComboBox>(&w, QStringLiteral("DBLCB_Name_path"))->findData(qint64(9)) > 0);
+    }
+
     void reservationGetsDateAndMinute()
     {
         Clock::setFixed(QDateTime(QDate(2026, 4, 23), QTime(9, 5, 30)));

@@ -6,6 +6,7 @@
 #include <Clock.h>
 #include <DbError.h>
 #include <NamedWidget.h>
+#include <NextCode.h>
 #include <PersianInput.h>
 #include <Prompt.h>
 #include <SlotGuard.h>
@@ -91,6 +92,18 @@ TaxiTablesPage::TaxiTablesPage(TaxiDesk& desk, QWidget* parent) : QWidget(parent
         };
         connect(m, &QSqlTableModel::beforeInsert, this, stamp);
         connect(m, &QSqlTableModel::beforeUpdate, this, [stamp](int, QSqlRecord& r) { stamp(r); });
+    }
+    // A new car, route or kind is proposed the next code (highest + 1); the key refuses a taken one.
+    static constexpr std::pair<const char*, KeyColumn> codes[] = {
+        {"DBG_Machine", {"taxitel_machine", "code_machine"}},
+        {"DBG_path", {"taxitel_path", "code_path"}},
+        {"DBG_kind_Service", {"taxitel_kind_service", "code_kind_service"}}};
+    for (const auto& [grid, key] : codes) {
+        connect(model(QLatin1String(grid)), &QSqlTableModel::primeInsert, this,
+                [key = key](int, QSqlRecord& r) {
+                    r.setValue(QLatin1String(key.column), NextCode::highest(key) + 1);
+                    r.setGenerated(QLatin1String(key.column), true);
+                });
     }
     connect(
         model(QStringLiteral("DBG_Reservation")), &QSqlTableModel::primeInsert, this, [](int, QSqlRecord& r) {
@@ -215,9 +228,16 @@ void TaxiTablesPage::add(const QString& grid)
     if (!l->model->insertRow(row))
         return;
     l->editing = true;
-    const int first = l->model->fieldIndex(QStringLiteral("code_person")) >= 0
-                          ? l->model->fieldIndex(QStringLiteral("code_person"))
-                          : (l->view->isColumnHidden(0) ? 1 : 0);
+    // The first column shown takes the typing.
+    const QHeaderView* header = l->view->horizontalHeader();
+    int first = 0;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical) && logical != l->model->nameColumn()) {
+            first = logical;
+            break;
+        }
+    }
     const QModelIndex cell = l->shown->mapFromSource(l->model->index(row, first));
     l->view->setCurrentIndex(cell);
     l->view->edit(cell);
