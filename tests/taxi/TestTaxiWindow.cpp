@@ -146,11 +146,27 @@ private slots:
         QCOMPARE(box(w, "DBE_Code_driver")->text(), QStringLiteral("22"));
     }
 
-    // Another operator sent the shown driver meanwhile: this trip gets the next one and says so.
+    // Another operator sent the shown driver meanwhile: this trip gets the
+    // next one and says so, or none when the queue is empty now.
+    void driverSentMeanwhileIsNotSentTwice_data()
+    {
+        QTest::addColumn<QList<qint64>>("queued");
+        QTest::addColumn<qint64>("driver");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("next driver") << QList<qint64>{22, 21} << qint64(21)
+                                     << QStringLiteral(
+                                            "راننده 22 را اپراتور دیگری فرستاد: راننده این سرویس 21 است");
+        QTest::newRow("queue empty now") << QList<qint64>{22} << qint64(0)
+                                         << QStringLiteral("لیست نوبت خالی است: سرویس بدون راننده ثبت شد");
+    }
     void driverSentMeanwhileIsNotSentTwice()
     {
-        setFlags({"select_driver_from_turn_after_insert", "delete_turn_after_service"});
-        test::queueDrivers({22, 21});
+        QFETCH(QList<qint64>, queued);
+        QFETCH(qint64, driver);
+        QFETCH(QString, message);
+        setFlags({"select_driver_from_turn_after_insert", "delete_turn_after_service", "alarm_turn_del_add"});
+        for (qint64 d : queued)
+            TurnQueue::addDriver(d);
         TTaxiTel_Service_F w;
         Prompt::queueAnswers({true});
         w.trips()->SB_AddClick();
@@ -164,12 +180,13 @@ private slots:
         }
         Db::closeNamed(QStringLiteral("operator_2"));
         Prompt::clearShown();
-        Prompt::queueAnswers({true});
+        Prompt::queueAnswers({true, true});
         w.trips()->SB_SaveClick();
-        QCOMPARE(Prompt::shown().value(1),
-                 QStringLiteral("راننده 22 را اپراتور دیگری فرستاد: راننده این سرویس 21 است"));
+        QCOMPARE(Prompt::shown().last(), message);
         QCOMPARE(
-            Db::scalar(QStringLiteral("SELECT count(DISTINCT code_driver) FROM taxitel_service")).toInt(), 2);
+            Db::scalar(QStringLiteral("SELECT count(*) FROM taxitel_service WHERE code_driver = 22")).toInt(),
+            1);
+        QCOMPARE(box(w, "DBE_Code_driver")->text(), driver == 0 ? QString() : QString::number(driver));
         QCOMPARE(queue(), QList<qint64>{});
     }
 

@@ -935,11 +935,17 @@ void TaxiTripPage::SB_SaveClick()
     TripSaveOptions o;
     const bool fromQueue = isNew && m_desk.settings.selectDriverFromTurnAfterInsert &&
                            m_proposedDriver != 0 && t.codeDriver == m_proposedDriver;
-    if (isNew && m_desk.settings.deleteTurnAfterService &&
-        (fromQueue ? TurnQueue::drivers() > 0 : t.codeDriver > 0 && TurnQueue::hasDriver(t.codeDriver))) {
-        o.removeDriverFromQueue = !m_desk.settings.alarmTurnDelAdd ||
-                                  Prompt::ask(QStringLiteral("  آيا راننده از ليست نوبت خارج شود ؟ "));
-        o.takeHeadDriver = fromQueue && o.removeDriverFromQueue;
+    const bool ask = m_desk.settings.alarmTurnDelAdd;
+    const QString leaveQueue = QStringLiteral("  آيا راننده از ليست نوبت خارج شود ؟ ");
+    if (isNew && m_desk.settings.deleteTurnAfterService) {
+        if (fromQueue) {
+            // The head is taken at Save even when the queue is empty now: the
+            // driver shown may have been sent meanwhile and must not go twice.
+            o.takeHeadDriver = !ask || TurnQueue::drivers() == 0 || Prompt::ask(leaveQueue);
+            o.removeDriverFromQueue = o.takeHeadDriver;
+        } else if (t.codeDriver > 0 && TurnQueue::hasDriver(t.codeDriver)) {
+            o.removeDriverFromQueue = !ask || Prompt::ask(leaveQueue);
+        }
     }
     o.removeCustomerFromWaiting = m_desk.settings.selectEntezar;
     o.requeueDriver = m_requeueOnSave;
