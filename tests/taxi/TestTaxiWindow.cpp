@@ -78,7 +78,14 @@ private slots:
         session().AppFolder = m_appFolder.path() + QLatin1Char('/');
         Prompt::clearShown();
     }
-    void cleanup() { Clock::reset(); }
+    void cleanup()
+    {
+        Clock::reset();
+        // Every queued answer went to a question the test expected.
+        const int pending = Prompt::pendingAnswers();
+        Prompt::startScript(); // the next test starts with no answers queued
+        QCOMPARE(pending, 0);
+    }
 
     void opensTodaysTrips()
     {
@@ -180,7 +187,11 @@ private slots:
         }
         Db::closeNamed(QStringLiteral("operator_2"));
         Prompt::clearShown();
-        Prompt::queueAnswers({true, true});
+        // Save, then leave the queue (asked only while a driver is in it).
+        if (driver == 0)
+            Prompt::queueAnswers({true});
+        else
+            Prompt::queueAnswers({true, true});
         w.trips()->SB_SaveClick();
         QCOMPARE(Prompt::shown().last(), message);
         QCOMPARE(
@@ -605,6 +616,23 @@ private slots:
             QStringLiteral("ترمینال"));
         // The trip form's route list has it now.
         QVERIFY(test::child<QComboBox>(&w, QStringLiteral("DBLCB_Name_path"))->findData(qint64(9)) > 0);
+    }
+
+    // Closing with a row being added asks; No keeps the window and the row.
+    void closingWithPendingRowAsks()
+    {
+        TTaxiTel_Service_F w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.tables()->add(QStringLiteral("DBG_Expectation"));
+        QVERIFY(w.tables()->isEditing(QStringLiteral("DBG_Expectation")));
+        QVERIFY(!w.close());
+        QCOMPARE(Prompt::shown(),
+                 QStringList{QStringLiteral("تغییرات فهرستها ذخیره نشده است. بدون ذخیره بسته شود؟")});
+        QVERIFY(w.tables()->isEditing(QStringLiteral("DBG_Expectation")));
+        w.tables()->cancel(QStringLiteral("DBG_Expectation"));
+        QVERIFY(w.close());
+        QCOMPARE(Prompt::shown().size(), 1);
     }
 
     void reservationGetsDateAndMinute()

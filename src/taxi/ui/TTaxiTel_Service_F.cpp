@@ -140,6 +140,11 @@ void TTaxiTel_Service_F::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if ((m_tables->hasPendingEdits() || m_setting->isEditing() || m_access->isDirty()) &&
+        !Prompt::ask(QStringLiteral("تغییرات فهرستها ذخیره نشده است. بدون ذخیره بسته شود؟"))) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 

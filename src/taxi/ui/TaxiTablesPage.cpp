@@ -193,6 +193,14 @@ bool TaxiTablesPage::isEditing(const QString& grid) const
     return l && l->editing;
 }
 
+bool TaxiTablesPage::hasPendingEdits() const
+{
+    for (const List& l : m_lists)
+        if (l.editing || l.model->isDirty())
+            return true;
+    return false;
+}
+
 void TaxiTablesPage::openLists()
 {
     for (List& l : m_lists) {

@@ -37,6 +37,8 @@ public:
     bool save(const QString& grid);
     void cancel(const QString& grid);
     bool isEditing(const QString& grid) const;
+    // A list has a row being added or edited.
+    bool hasPendingEdits() const;
     BaseListModel* model(const QString& grid) const;
 
     // E_Search_Path: routes whose name holds the text, or all by code.
