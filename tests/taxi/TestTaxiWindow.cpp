@@ -351,6 +351,32 @@ private slots:
         QCOMPARE(test::child<QLabel>(&w, QStringLiteral("S_Bed"))->text(), total);
     }
 
+    // The summaries run the search and total the listed trips per driver / per day.
+    void summariesByDriverAndDate()
+    {
+        for (const auto& [driver, date, fare] :
+             {std::tuple{21, "1405/02/03", "1000"}, {21, "1405/02/02", "500"}, {22, "1405/02/03", "250"}}) {
+            TripRow t;
+            t.codePerson = 10;
+            t.codeDriver = driver;
+            t.tarikhOut = QLatin1String(date);
+            t.bed = test::money(fare);
+            t.darsad = 10;
+            TripStore::save(t, {});
+        }
+        TTaxiTel_Service_F w;
+        w.trips()->ShowDriverSums();
+        QCOMPARE(Prompt::shown().last(),
+                 QStringLiteral("سرجمع كاركرد به تفكيك رانندگان\n"
+                                "21 رضا راننده: 2 سرویس، سقف 0، قابل پرداخت 1,500، پرداختی 0، سهم آژانس 150\n"
+                                "22 علی راننده: 1 سرویس، سقف 0، قابل پرداخت 250، پرداختی 0، سهم آژانس 25\n"));
+        box(w, "E_Date_From")->setText(QStringLiteral("1405/02/03"));
+        w.trips()->ShowDateSums();
+        QCOMPARE(Prompt::shown().last(),
+                 QStringLiteral("سرجمع كاركرد به تفكيك تاريخ\n"
+                                "1405/02/03: 2 سرویس، سقف 0، قابل پرداخت 1,250، پرداختی 0، سهم آژانس 125\n"));
+    }
+
     void badFilterListsNothing()
     {
         storedTrip(10, 21);
