@@ -83,19 +83,25 @@ private slots:
         }
     }
 
-    // A button or an action whose window is not built yet says so.
+    // Every window the actions name is built; a name nobody registered opens
+    // nothing and says so; the dispatch window (action 1139) opens as a child.
     void notBuiltWindowSaysSo()
     {
+        QVERIFY(ActionTable::notYetBuiltWindows().isEmpty());
         TMainForm form;
         form.show();
+        QCOMPARE(ShowModuleWindow(QStringLiteral("TNot_Built_F")), nullptr);
+        QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TNot_Built_F"))});
         form.RunAction(1139);
-        QCOMPARE(Prompt::shown(), QStringList{NotBuiltYetText(QStringLiteral("TTaxiTel_Service_F"))});
+        QCOMPARE(form.workArea()->subWindowList().size(), 1);
+        QCOMPARE(form.workArea()->subWindowList().first()->widget()->objectName(),
+                 QStringLiteral("TTaxiTel_Service_F"));
         // The backup is a command, not a window: it starts with its question
         // (answered No here).
         form.RunAction(ActionTable::kBackupDatabase);
         QCOMPARE(Prompt::lastShown(), QStringLiteral("  Backup DataBase  ? "));
         QCOMPARE(Prompt::shown().size(), 2);
-        QCOMPARE(form.workArea()->subWindowList().size(), 0);
+        QCOMPARE(form.workArea()->subWindowList().size(), 1);
     }
 
     void modalWindowsNeedTheirRights_data()

@@ -36,9 +36,7 @@ const QList<ButtonWindow>& buttonWindows()
 
 const QStringList& notYetBuiltWindows()
 {
-    static const QStringList names{
-        QStringLiteral("TTaxiTel_Service_F"),
-    };
+    static const QStringList names;
     return names;
 }
 

@@ -9,6 +9,7 @@
 #include <TPerson_Image_F.h>
 #include <TSMS_F.h>
 #include <TSup_Ins_F.h>
+#include <TTaxiTel_Service_F.h>
 
 namespace zz {
 
@@ -22,6 +23,7 @@ void RegisterModuleWindows()
     RegisterReportWindows();
     RegisterClaimWindows();
     RegisterClinicWindows();
+    RegisterTaxiWindows();
     RegisterSmsWindow();
     RegisterCallerIdWindow();
 }
