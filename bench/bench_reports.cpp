@@ -158,7 +158,7 @@ int main(int argc, char** argv)
                                      data);
             const qint64 fillMs = timer.elapsed();
             qint64 laidOutMs = -1;
-            const ReportPages pages = doc.record([&](int page, int) {
+            const ReportPages pages = doc.record([&](int page) {
                 if (page == 0)
                     laidOutMs = timer.elapsed();
             });
