@@ -6,6 +6,7 @@
 //   - with --phases, the same result's worker part step by step: filling the
 //     template and laying the body out (until the first page is drawn), then
 //     drawing every page into pictures.
+//   The last line names each goal and says whether it was met.
 //   bench_reports [--rows n] [--large m] [--phases]
 
 #include "BenchDatabase.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv)
     }
 
     // 2. The builder: a large result, then its preview.
+    qint64 worstStallMs = -1;
+    qint64 previewUpMs = -1;
     {
         TfrmAdvReport window;
         window.show();
@@ -124,6 +127,14 @@ int main(int argc, char** argv)
         window.RunReport();
         QCoreApplication::processEvents();
         const qint64 firstRowsMs = timer.elapsed();
+        // The preview runs the statement again first: how long the window
+        // waits for it on its own.
+        StallWatch runWatch;
+        runWatch.start();
+        timer.restart();
+        window.RunReport();
+        const qint64 rerunMs = timer.elapsed();
+        const qint64 rerunStallMs = runWatch.stop();
 
         // The real preview: the pages are drawn on a worker thread behind a
         // progress window; the preview window is closed as soon as it is up.
@@ -146,9 +157,12 @@ int main(int argc, char** argv)
         const qint64 previewMs = timer.elapsed();
         const qint64 stallMs = watch.stop();
         out << "builder result       " << window.result()->rowCount()
-            << " rows; first rows in the grid after " << firstRowsMs << " ms\n"
+            << " rows; first rows in the grid after " << firstRowsMs << " ms; run again in " << rerunMs
+            << " ms, longest stretch without serving the user interface " << rerunStallMs << " ms\n"
             << "builder preview      window up after " << previewShownMs << " ms, closed after " << previewMs
             << " ms; longest stretch without serving the user interface " << stallMs << " ms\n";
+        worstStallMs = std::max(stallMs, rerunStallMs);
+        previewUpMs = previewShownMs;
 
         if (parser.isSet(QStringLiteral("phases"))) {
             ReportData data;
@@ -169,5 +183,10 @@ int main(int argc, char** argv)
         }
     }
     bench::dropScratchDatabase(database);
+    auto verdict = [](bool met) { return met ? QStringLiteral("met") : QStringLiteral("NOT met"); };
+    out << "goals                window served at least every 200 ms: "
+        << verdict(worstStallMs >= 0 && worstStallMs <= 200) << " (" << worstStallMs << " ms); preview of "
+        << large << " rows up within 10 s: " << verdict(previewUpMs >= 0 && previewUpMs <= 10000) << " ("
+        << previewUpMs << " ms)\n";
     return 0;
 }
