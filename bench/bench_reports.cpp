@@ -40,25 +40,40 @@ public:
     StallWatch()
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_clock.restart();
+            if (gap > m_longest) {
+                m_longest = gap;
+                m_longestEnd = m_since.elapsed();
+            }
+        });
     }
     void start()
     {
         m_longest = 0;
+        m_longestEnd = 0;
         m_clock.start();
+        m_since.start();
         m_timer.start();
     }
     qint64 stop()
     {
         m_timer.stop();
-        return std::max(m_longest, m_clock.elapsed());
+        if (m_clock.elapsed() > m_longest) {
+            m_longest = m_clock.elapsed();
+            m_longestEnd = m_since.elapsed();
+        }
+        return m_longest;
     }
+    // When the longest stretch ended, in ms after start().
+    qint64 longestEnd() const { return m_longestEnd; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_since;
     qint64 m_longest = 0;
+    qint64 m_longestEnd = 0;
 };
 
 } // namespace
@@ -160,7 +175,8 @@ int main(int argc, char** argv)
             << " rows; first rows in the grid after " << firstRowsMs << " ms; run again in " << rerunMs
             << " ms, longest stretch without serving the user interface " << rerunStallMs << " ms\n"
             << "builder preview      window up after " << previewShownMs << " ms, closed after " << previewMs
-            << " ms; longest stretch without serving the user interface " << stallMs << " ms\n";
+            << " ms; longest stretch without serving the user interface " << stallMs << " ms (ended "
+            << watch.longestEnd() << " ms after the start)\n";
         worstStallMs = std::max(stallMs, rerunStallMs);
         previewUpMs = previewShownMs;
 

@@ -1,5 +1,6 @@
 #include "ReportPageBuilder.h"
 
+#include <QEventLoop>
 #include <QThread>
 
 namespace zz {
@@ -46,6 +47,16 @@ ReportPageBuilder::~ReportPageBuilder()
 void ReportPageBuilder::cancel()
 {
     m_cancel = true;
+}
+
+void ReportPageBuilder::stop()
+{
+    m_cancel = true;
+    QEventLoop loop;
+    connect(m_worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    if (!m_worker->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_worker->wait();
 }
 
 void ReportPageBuilder::addPage(QPicture page, int rowsDone, int rowsTotal)

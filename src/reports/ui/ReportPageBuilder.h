@@ -12,8 +12,9 @@ namespace zz {
 
 // Draws a report's pages on a worker thread and hands them to this thread as
 // they are drawn: a preview can show the first pages while the rest are still
-// laid out. Deleting the builder stops the worker (after the page it is on)
-// and waits for it.
+// laid out. stop() ends the worker after the page it is on and waits for it
+// while this thread goes on serving events; deleting the builder stops the
+// worker too, but waits without serving events.
 class ReportPageBuilder : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     int rowsTotal() const { return m_rowsTotal; }
     // Stops the worker after the page it is on; the pages drawn so far stay.
     void cancel();
+    // Cancels and waits for the worker to end; paint events and timers are
+    // served meanwhile (the user's keys and clicks wait).
+    void stop();
     bool isCancelled() const { return m_cancel; }
 
 signals:

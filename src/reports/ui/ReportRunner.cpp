@@ -21,6 +21,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolBar>
 #include <functional>
@@ -211,6 +212,11 @@ void ShowReport(const ReportTemplate& tmpl, const ReportData& data, int mode, co
     Output out;
     std::unique_ptr<ReportDocument> doc;
     std::unique_ptr<ReportPageBuilder> builder;
+    // (a preview closed before its last page: the worker ends while the window is served)
+    const auto stopBuilder = qScopeGuard([&builder] {
+        if (builder)
+            builder->stop();
+    });
     if (rowsOf(data) <= kDirectRows) {
         doc = std::make_unique<ReportDocument>(tmpl, data);
         if (!doc->ok()) {

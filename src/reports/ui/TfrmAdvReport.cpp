@@ -741,6 +741,9 @@ bool TfrmAdvReport::runStatement(const ReportStatement& statement)
         Prompt::error(e.text());
         return false;
     }
+    // (the widths come from the rows in view and the next hundred: measuring
+    // Qt's default thousand rows keeps the window waiting 0.1 s and more)
+    m_resultGrid->horizontalHeader()->setResizeContentsPrecision(100);
     m_resultGrid->resizeColumnsToContents();
     for (int c = 0; c < m_result->columnCount(); ++c)
         m_resultGrid->setColumnWidth(c, qMin(m_resultGrid->columnWidth(c), 300));
