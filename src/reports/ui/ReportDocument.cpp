@@ -116,6 +116,43 @@ QList<QTextLength> columnShares(QTextDocument* doc, QTextTable* table)
     return shares;
 }
 
+// The rows whose widths a long table's columns are measured on: the first
+// rows and, for each column, the row with its longest cell (by its text's
+// length in the HTML), so that a long name further down gets its room.
+QStringList widthSample(const QStringList& rows, int first)
+{
+    static const QRegularExpression cell(QStringLiteral("<t[dh]\\b[^>]*>(.*?)</t[dh]>"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    QList<qsizetype> longest;
+    QList<int> where;
+    for (int r = 0; r < rows.size(); ++r) {
+        int c = 0;
+        QRegularExpressionMatchIterator it = cell.globalMatch(rows.at(r));
+        while (it.hasNext()) {
+            const qsizetype length = it.next().capturedLength(1);
+            if (c == longest.size()) {
+                longest << -1;
+                where << -1;
+            }
+            if (length > longest.at(c)) {
+                longest[c] = length;
+                where[c] = r;
+            }
+            ++c;
+        }
+    }
+    first = qMin(first, int(rows.size()));
+    QStringList sample = rows.mid(0, first);
+    QList<int> added;
+    for (const int r : where)
+        if (r >= first && !added.contains(r)) {
+            added << r;
+            sample << rows.at(r);
+        }
+    return sample;
+}
+
 // The first body row of a laid-out table (counted after its header rows)
 // whose text starts at or below y; -1 when there is none.
 int firstRowFrom(QTextDocument* doc, QTextTable* table, qreal y)
@@ -273,8 +310,18 @@ bool ReportDocument::drawPageByPage(const PageSink& sink) const
         // Each slice is laid out on its own and all but its last page are
         // drawn; the next slice starts at the first row of that last page.
         // Qt sizes table columns from the rows it lays out, so the widths
-        // of the first slice are given to every slice.
+        // measured on the first rows and the longest cells are given to
+        // every slice.
         QList<QTextLength> shares;
+        {
+            const auto probe =
+                makeDocument(nullptr,
+                             table.open + table.head +
+                                 widthSample(table.rows, kFirstSliceRows).join(QString()) + table.close,
+                             width);
+            if (QTextTable* rows = longestTable(probe.get()))
+                shares = columnShares(probe.get(), rows);
+        }
         int start = 0;
         int count = kFirstSliceRows;
         while (start < total) {
