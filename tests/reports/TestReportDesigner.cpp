@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -186,6 +187,7 @@ private slots:
         connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
         QString positionAtOpen;
         bool printAtOpen = true;
+        bool progressAtOpen = false;
         int ticksWhileBuilding = 0;
         QString positionAtEnd;
         int pagesAtEnd = 0;
@@ -196,6 +198,7 @@ private slots:
             QVERIFY(position && view && print);
             positionAtOpen = position->text();
             printAtOpen = print->isEnabled();
+            progressAtOpen = w->findChild<QProgressBar*>(QStringLiteral("prgPages"))->isVisible();
             const int before = ticks;
             QTRY_VERIFY_WITH_TIMEOUT(print->isEnabled(), 120000);
             ticksWhileBuilding = ticks - before;
@@ -209,6 +212,7 @@ private slots:
         QVERIFY(*seen);
         QVERIFY2(positionAtOpen.contains(QStringLiteral("از حداقل")), qPrintable(positionAtOpen));
         QVERIFY(!printAtOpen);
+        QVERIFY(progressAtOpen);
         QVERIFY2(ticksWhileBuilding > 5, qPrintable(QString::number(ticksWhileBuilding)));
         const QRegularExpressionMatch end =
             QRegularExpression(QStringLiteral("^صفحه 1 از (\\d+)$")).match(positionAtEnd);

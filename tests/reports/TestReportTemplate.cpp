@@ -96,6 +96,19 @@ private slots:
                                        "dir=\"rtl\"><tr><td>3</td><td>4</td></tr></table>"
                                     << "<table dir=\"rtl\"><tr><td>2</td><td>1</td></tr></table><table "
                                        "dir=\"rtl\"><tr><td>4</td><td>3</td></tr></table>";
+        QTest::newRow("table in a cell: the inner one")
+            << "<table dir=\"rtl\"><tr><td><table dir=\"rtl\"><tr><td>1</td><td>2</td></tr></table></td>"
+               "<td>3</td></tr></table>"
+            << "<table dir=\"rtl\"><tr><td><table dir=\"rtl\"><tr><td>2</td><td>1</td></tr></table></td>"
+               "<td>3</td></tr></table>";
+        // (a report's table of a few thousand rows is one long text)
+        QString longTable = QStringLiteral("<table dir=\"rtl\">");
+        QString longMirrored = longTable;
+        for (int i = 0; i < 3000; ++i) {
+            longTable += QStringLiteral("<tr><td>%1</td><td>نفر %1</td></tr>\n").arg(i);
+            longMirrored += QStringLiteral("<tr><td>نفر %1</td><td>%1</td></tr>\n").arg(i);
+        }
+        QTest::newRow("long table") << longTable + "</table>" << longMirrored + "</table>";
     }
     void mirroredTables()
     {

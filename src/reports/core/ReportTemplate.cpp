@@ -137,9 +137,15 @@ bool ReportTemplate::load(const QString& path, ReportTemplate* out, QString* err
 
 QString MirrorRightToLeftTables(const QString& html)
 {
-    static const QRegularExpression table(
-        QStringLiteral("<table\\b[^>]*\\bdir\\s*=\\s*\"?rtl\"?[^>]*>((?:(?!<table\\b).)*?)</table>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // The tables are found by a scan, not by one pattern over the whole
+    // table: a pattern that spans a table of a few thousand rows runs out of
+    // the expression engine's stack and silently matches nothing.
+    static const QRegularExpression tableTag(QStringLiteral("<table\\b[^>]*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rtl(QStringLiteral("\\bdir\\s*=\\s*\"?rtl\"?"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tableStart(QStringLiteral("<table\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression row(QStringLiteral("(<tr\\b[^>]*>)(.*?)(</tr>)"),
                                         QRegularExpression::CaseInsensitiveOption |
                                             QRegularExpression::DotMatchesEverythingOption);
@@ -149,16 +155,28 @@ QString MirrorRightToLeftTables(const QString& html)
     QString out;
     out.reserve(html.size());
     qsizetype last = 0;
-    QRegularExpressionMatchIterator tables = table.globalMatch(html);
-    while (tables.hasNext()) {
-        const QRegularExpressionMatch t = tables.next();
-        out += QStringView(html).mid(last, t.capturedStart(1) - last);
-        const QString inner = t.captured(1);
+    qsizetype from = 0;
+    while (true) {
+        const QRegularExpressionMatch open = tableTag.match(html, from);
+        if (!open.hasMatch())
+            break;
+        from = open.capturedEnd();
+        // Only a right-to-left table with no table inside it (an inner table is mirrored on its own).
+        if (!open.captured().contains(rtl))
+            continue;
+        const qsizetype close = html.indexOf(QLatin1String("</table>"), from, Qt::CaseInsensitive);
+        if (close < 0)
+            break;
+        const QRegularExpressionMatch inner = tableStart.match(html, from);
+        if (inner.hasMatch() && inner.capturedStart() < close)
+            continue;
+        out += QStringView(html).mid(last, from - last);
+        const QString content = html.mid(from, close - from);
         qsizetype innerLast = 0;
-        QRegularExpressionMatchIterator rows = row.globalMatch(inner);
+        QRegularExpressionMatchIterator rows = row.globalMatch(content);
         while (rows.hasNext()) {
             const QRegularExpressionMatch r = rows.next();
-            out += QStringView(inner).mid(innerLast, r.capturedStart(2) - innerLast);
+            out += QStringView(content).mid(innerLast, r.capturedStart(2) - innerLast);
             QStringList cells;
             QRegularExpressionMatchIterator cs = cell.globalMatch(r.captured(2));
             while (cs.hasNext())
@@ -166,8 +184,9 @@ QString MirrorRightToLeftTables(const QString& html)
             out += cells.join(QString());
             innerLast = r.capturedEnd(2);
         }
-        out += QStringView(inner).mid(innerLast);
-        last = t.capturedEnd(1);
+        out += QStringView(content).mid(innerLast);
+        last = close;
+        from = close;
     }
     out += QStringView(html).mid(last);
     return out;

@@ -69,9 +69,7 @@ void ReportPageBuilder::addPage(QPicture page, int rowsDone, int rowsTotal)
 
 void ReportPageBuilder::addCountParts(QPicture parts)
 {
-    m_pages.countParts.append(std::move(parts));
-    if (m_pages.countParts.size() == m_pages.pages.size())
-        emit pagesAdded(); // the pages show their count now
+    m_pages.countParts.append(std::move(parts)); // shown once finished() says every page has them
 }
 
 void ReportPageBuilder::finish(const QString& error)

@@ -53,13 +53,18 @@ void ReportPagesView::resizeToPages()
 {
     const QSizeF size = pageSize();
     const int count = int(m_pages->pages.size());
+    m_count = count;
     setFixedSize(qRound(size.width()) + 2 * kGap, kGap + count * (qRound(size.height()) + kGap));
 }
 
-void ReportPagesView::pagesChanged()
+void ReportPagesView::pagesChanged(bool all)
 {
+    const int before = m_count;
     resizeToPages();
-    update();
+    if (all)
+        update();
+    else
+        update(QRect(0, pageRect(before).top() - kGap, width(), height()));
 }
 
 void ReportPagesView::setZoom(qreal zoom)
@@ -135,8 +140,9 @@ ReportPagesPreview::ReportPagesPreview(const ReportPages* pages, std::function<v
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("prgPages"));
     m_progress->setMaximumWidth(200);
-    m_progress->hide();
-    bar->addWidget(m_progress)->setObjectName(QStringLiteral("prgPagesAction"));
+    // (a widget on a tool bar is shown and hidden through its action)
+    m_progressAction = bar->addWidget(m_progress);
+    m_progressAction->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +166,7 @@ ReportPagesPreview::ReportPagesPreview(ReportPageBuilder* builder, std::function
                 showProgress();
             }));
     connect(builder, &ReportPageBuilder::finished, this, guarded([this] {
-                m_view->pagesChanged();
+                m_view->pagesChanged(true); // the page count is drawn on every page now
                 showPosition();
                 showProgress();
             }));
@@ -188,7 +194,7 @@ void ReportPagesPreview::showProgress()
     const bool whole = !m_builder || (m_builder->isFinished() && !m_builder->isCancelled());
     m_print->setEnabled(whole);
     m_pdf->setEnabled(whole);
-    m_progress->setVisible(building());
+    m_progressAction->setVisible(building());
     if (building()) {
         m_progress->setRange(0, m_builder->rowsTotal());
         m_progress->setValue(m_builder->rowsDone());

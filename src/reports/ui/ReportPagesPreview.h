@@ -27,8 +27,8 @@ public:
     int pageAt(int y) const;
     // How many pages have been drawn since the view was made.
     int pagesDrawn() const { return m_drawn; }
-    // Pages were added or changed.
-    void pagesChanged();
+    // Pages were added (only they are drawn again) or, with all, changed.
+    void pagesChanged(bool all = false);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +41,7 @@ private:
     const ReportPages* m_pages;
     qreal m_zoom = 1.0;
     int m_drawn = 0;
+    int m_count = 0; // the pages the view was sized for
 };
 
 class ReportPageBuilder;
@@ -67,6 +68,7 @@ private:
     QScrollArea* m_scroll;
     QLabel* m_position;
     QProgressBar* m_progress = nullptr;
+    QAction* m_progressAction = nullptr;
     QAction* m_print = nullptr;
     QAction* m_pdf = nullptr;
 };
