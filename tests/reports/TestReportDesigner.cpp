@@ -4,6 +4,7 @@
 
 #include <FileDialogs.h>
 #include <Prompt.h>
+#include <ReportPageBuilder.h>
 #include <ReportPagesPreview.h>
 #include <ReportRunner.h>
 #include <ReportTemplate.h>
@@ -240,6 +241,25 @@ private slots:
             QVERIFY2(position.contains(QStringLiteral("از حداقل")), qPrintable(position));
         }
         QVERIFY(Prompt::shown().isEmpty());
+    }
+
+    // A build stopped at its first page ends cleanly: the pages drawn so far
+    // stay, no page count is drawn over them (the count is not known), and
+    // the rows after them were never laid out.
+    void stoppedBuildKeepsItsPages()
+    {
+        ReportPageBuilder builder(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))),
+                                  rows(kDirectRows + 1));
+        connect(&builder, &ReportPageBuilder::pagesAdded, &builder, [&builder] { builder.cancel(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!builder.pages().pages.isEmpty(), 60000);
+        builder.stop();
+        QVERIFY(builder.isFinished());
+        QVERIFY(builder.isCancelled());
+        QVERIFY(builder.pages().error.isEmpty());
+        QVERIFY(builder.pages().countParts.isEmpty());
+        QCOMPARE(builder.rowsTotal(), kDirectRows + 1);
+        QVERIFY2(builder.rowsDone() > 0 && builder.rowsDone() < builder.rowsTotal(),
+                 qPrintable(QString::number(builder.rowsDone())));
     }
 
 private:
