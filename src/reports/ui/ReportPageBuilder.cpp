@@ -1,5 +1,6 @@
 #include "ReportPageBuilder.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 
@@ -57,6 +58,8 @@ void ReportPageBuilder::stop()
     if (!m_worker->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     m_worker->wait();
+    // what the worker handed over before it ended (its last pages, finished())
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void ReportPageBuilder::addPage(QPicture page, int rowsDone, int rowsTotal)

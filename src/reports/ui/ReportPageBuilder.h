@@ -31,7 +31,8 @@ public:
     // Stops the worker after the page it is on; the pages drawn so far stay.
     void cancel();
     // Cancels and waits for the worker to end; paint events and timers are
-    // served meanwhile (the user's keys and clicks wait).
+    // served meanwhile (the user's keys and clicks wait). The pages drawn
+    // before are in pages() and finished() was emitted when it returns.
     void stop();
     bool isCancelled() const { return m_cancel; }
 
