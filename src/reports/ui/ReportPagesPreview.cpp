@@ -141,6 +141,8 @@ ReportPagesPreview::ReportPagesPreview(const ReportPages* pages, std::function<v
     m_progress->setObjectName(QStringLiteral("prgPages"));
     m_progress->setMaximumWidth(200);
     // (a widget on a tool bar is shown and hidden through its action)
+    m_progressSeparator = bar->addSeparator();
+    m_progressSeparator->setVisible(false);
     m_progressAction = bar->addWidget(m_progress);
     m_progressAction->setVisible(false);
 
@@ -195,6 +197,7 @@ void ReportPagesPreview::showProgress()
     m_print->setEnabled(whole);
     m_pdf->setEnabled(whole);
     m_progressAction->setVisible(building());
+    m_progressSeparator->setVisible(building());
     if (building()) {
         m_progress->setRange(0, m_builder->rowsTotal());
         m_progress->setValue(m_builder->rowsDone());

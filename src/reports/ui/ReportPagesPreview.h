@@ -69,6 +69,7 @@ private:
     QLabel* m_position;
     QProgressBar* m_progress = nullptr;
     QAction* m_progressAction = nullptr;
+    QAction* m_progressSeparator = nullptr;
     QAction* m_print = nullptr;
     QAction* m_pdf = nullptr;
 };
