@@ -6,6 +6,7 @@
 //   - with --phases, the same result's worker part step by step: filling the
 //     template and laying the body out (until the first page is drawn), then
 //     drawing every page into pictures.
+//   The last line names each goal and says whether it was met.
 //   bench_reports [--rows n] [--large m] [--phases]
 
 #include "BenchDatabase.h"
@@ -39,25 +40,40 @@ public:
     StallWatch()
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_clock.restart();
+            if (gap > m_longest) {
+                m_longest = gap;
+                m_longestEnd = m_since.elapsed();
+            }
+        });
     }
     void start()
     {
         m_longest = 0;
+        m_longestEnd = 0;
         m_clock.start();
+        m_since.start();
         m_timer.start();
     }
     qint64 stop()
     {
         m_timer.stop();
-        return std::max(m_longest, m_clock.elapsed());
+        if (m_clock.elapsed() > m_longest) {
+            m_longest = m_clock.elapsed();
+            m_longestEnd = m_since.elapsed();
+        }
+        return m_longest;
     }
+    // When the longest stretch ended, in ms after start().
+    qint64 longestEnd() const { return m_longestEnd; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_since;
     qint64 m_longest = 0;
+    qint64 m_longestEnd = 0;
 };
 
 } // namespace
@@ -110,6 +126,8 @@ int main(int argc, char** argv)
     }
 
     // 2. The builder: a large result, then its preview.
+    qint64 worstStallMs = -1;
+    qint64 previewUpMs = -1;
     {
         TfrmAdvReport window;
         window.show();
@@ -124,6 +142,14 @@ int main(int argc, char** argv)
         window.RunReport();
         QCoreApplication::processEvents();
         const qint64 firstRowsMs = timer.elapsed();
+        // The preview runs the statement again first: how long the window
+        // waits for it on its own.
+        StallWatch runWatch;
+        runWatch.start();
+        timer.restart();
+        window.RunReport();
+        const qint64 rerunMs = timer.elapsed();
+        const qint64 rerunStallMs = runWatch.stop();
 
         // The real preview: the pages are drawn on a worker thread behind a
         // progress window; the preview window is closed as soon as it is up.
@@ -146,9 +172,13 @@ int main(int argc, char** argv)
         const qint64 previewMs = timer.elapsed();
         const qint64 stallMs = watch.stop();
         out << "builder result       " << window.result()->rowCount()
-            << " rows; first rows in the grid after " << firstRowsMs << " ms\n"
+            << " rows; first rows in the grid after " << firstRowsMs << " ms; run again in " << rerunMs
+            << " ms, longest stretch without serving the user interface " << rerunStallMs << " ms\n"
             << "builder preview      window up after " << previewShownMs << " ms, closed after " << previewMs
-            << " ms; longest stretch without serving the user interface " << stallMs << " ms\n";
+            << " ms; longest stretch without serving the user interface " << stallMs << " ms (ended "
+            << watch.longestEnd() << " ms after the start)\n";
+        worstStallMs = std::max(stallMs, rerunStallMs);
+        previewUpMs = previewShownMs;
 
         if (parser.isSet(QStringLiteral("phases"))) {
             ReportData data;
@@ -158,7 +188,7 @@ int main(int argc, char** argv)
                                      data);
             const qint64 fillMs = timer.elapsed();
             qint64 laidOutMs = -1;
-            const ReportPages pages = doc.record([&](int page, int) {
+            const ReportPages pages = doc.record([&](int page) {
                 if (page == 0)
                     laidOutMs = timer.elapsed();
             });
@@ -169,5 +199,10 @@ int main(int argc, char** argv)
         }
     }
     bench::dropScratchDatabase(database);
+    auto verdict = [](bool met) { return met ? QStringLiteral("met") : QStringLiteral("NOT met"); };
+    out << "goals                window served at least every 200 ms: "
+        << verdict(worstStallMs >= 0 && worstStallMs <= 200) << " (" << worstStallMs << " ms); preview of "
+        << large << " rows up within 10 s: " << verdict(previewUpMs >= 0 && previewUpMs <= 10000) << " ("
+        << previewUpMs << " ms)\n";
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <Prompt.h>
 #include <ReportRunner.h>
+#include <ResultRows.h>
 #include <SessionState.h>
 #include <Shell.h>
 #include <TfrmAdvReport.h>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace zz;
 using namespace zz::test;
@@ -44,7 +46,7 @@ QStringList texts(QListWidget* list)
     return out;
 }
 
-QList<int> firstColumn(QSqlQueryModel* model)
+QList<int> firstColumn(QAbstractItemModel* model)
 {
     QList<int> out;
     for (int r = 0; r < model->rowCount(); ++r)
@@ -367,6 +369,35 @@ private slots:
         tick({0});
         QVERIFY(m_window->RunReport());
         QCOMPARE(m_window->result()->rowCount(), rows);
+    }
+
+    // A report's rows are read on a worker thread with a connection of its
+    // own: the window's timers keep firing while the server works, the rows
+    // and their field names arrive, a failure comes back as DbError, and no
+    // connection is left behind.
+    void rowsAreReadWhileTheWindowIsServed()
+    {
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start();
+        const ResultRows rows = ReadRowsInBackground(
+            QStringLiteral("SELECT n AS code_person FROM generate_series(1, ?) n, pg_sleep(0.4)"), {3});
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QCOMPARE(rows.fields.fieldName(0), QStringLiteral("code_person"));
+        QCOMPARE(rows.rows.size(), 3);
+        QCOMPARE(rows.rows.at(2).at(0).toInt(), 3);
+
+        QString state;
+        try {
+            ReadRowsInBackground(QStringLiteral("DELETE FROM person"), {});
+        } catch (const DbError& e) {
+            state = e.sqlState();
+        }
+        QCOMPARE(state, QStringLiteral("25006")); // read-only transaction
+        for (const QString& name : QSqlDatabase::connectionNames())
+            QVERIFY2(!name.startsWith(QLatin1String("REPORT_ROWS")), qPrintable(name));
     }
 
     void excelExport()

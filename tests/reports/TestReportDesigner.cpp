@@ -4,6 +4,7 @@
 
 #include <FileDialogs.h>
 #include <Prompt.h>
+#include <ReportPageBuilder.h>
 #include <ReportPagesPreview.h>
 #include <ReportRunner.h>
 #include <ReportTemplate.h>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 using namespace zz;
 using namespace zz::test;
@@ -114,6 +117,8 @@ private slots:
             QVERIFY(save);
             if (rowCount < kDirectRows)
                 screenShot(QStringLiteral("report-preview.png"));
+            // (a report drawn on a worker thread is saved once its last page is there)
+            QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 120000);
             save->trigger();
             saved = true;
             static_cast<QDialog*>(w)->reject();
@@ -144,12 +149,14 @@ private slots:
             auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("ReportPagesScroll"));
             auto* position = w->findChild<QLabel*>(QStringLiteral("lblPage"));
             QVERIFY(view && scroll && position);
+            QTRY_VERIFY_WITH_TIMEOUT(!position->text().contains(QStringLiteral("حداقل")), 120000);
+            const int drawnBefore = view->pagesDrawn();
             w->grab();
-            drawnAtOpen = view->pagesDrawn();
+            drawnAtOpen = view->pagesDrawn() - drawnBefore;
             positionAtOpen = position->text();
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             w->grab();
-            drawnAtEnd = view->pagesDrawn();
+            drawnAtEnd = view->pagesDrawn() - drawnBefore;
             positionAtEnd = position->text();
             static_cast<QDialog*>(w)->reject();
         });
@@ -166,6 +173,93 @@ private slots:
         QVERIFY2(drawnAtOpen >= 1 && drawnAtOpen <= 3, qPrintable(QString::number(drawnAtOpen)));
         QVERIFY2(drawnAtEnd > drawnAtOpen && drawnAtEnd <= drawnAtOpen + 3,
                  qPrintable(QString::number(drawnAtEnd)));
+    }
+
+    // A long report's preview opens on its first pages while the rest are
+    // still laid out on the worker thread: the window is served meanwhile (a
+    // timer keeps firing), the position reads "از حداقل", print and PDF wait,
+    // and once the last page is there every page is in the view.
+    void previewOpensWhilePagesAreLaidOut()
+    {
+        ReportOutput::stopRecording();
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        QString positionAtOpen;
+        bool printAtOpen = true;
+        bool progressAtOpen = false;
+        int ticksWhileBuilding = 0;
+        QString positionAtEnd;
+        int pagesAtEnd = 0;
+        const auto seen = onModal(this, QStringLiteral("TfrmReportPreview"), [&](QWidget* w) {
+            auto* position = w->findChild<QLabel*>(QStringLiteral("lblPage"));
+            auto* view = w->findChild<ReportPagesView*>(QStringLiteral("ReportPagesView"));
+            QAction* print = w->findChild<QAction*>(QStringLiteral("N_Print"));
+            QVERIFY(position && view && print);
+            positionAtOpen = position->text();
+            printAtOpen = print->isEnabled();
+            progressAtOpen = w->findChild<QProgressBar*>(QStringLiteral("prgPages"))->isVisible();
+            const int before = ticks;
+            QTRY_VERIFY_WITH_TIMEOUT(print->isEnabled(), 120000);
+            ticksWhileBuilding = ticks - before;
+            positionAtEnd = position->text();
+            pagesAtEnd = view->height();
+            static_cast<QDialog*>(w)->reject();
+        });
+        ticker.start();
+        ShowReport(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))),
+                   rows(kDirectRows + 1), kReportPreview);
+        QVERIFY(*seen);
+        QVERIFY2(positionAtOpen.contains(QStringLiteral("از حداقل")), qPrintable(positionAtOpen));
+        QVERIFY(!printAtOpen);
+        QVERIFY(progressAtOpen);
+        QVERIFY2(ticksWhileBuilding > 5, qPrintable(QString::number(ticksWhileBuilding)));
+        const QRegularExpressionMatch end =
+            QRegularExpression(QStringLiteral("^صفحه 1 از (\\d+)$")).match(positionAtEnd);
+        QVERIFY2(end.hasMatch(), qPrintable(positionAtEnd));
+        // the view holds every page, one under the other
+        const int pages = end.captured(1).toInt();
+        QVERIFY(pages > 20);
+        QVERIFY2(pagesAtEnd > pages * 1000, qPrintable(QString::number(pagesAtEnd)));
+    }
+
+    // Closing the preview before the last page is laid out stops the worker
+    // without a message or a fault, and the report can be previewed again.
+    void closingMidBuildStopsTheWorker()
+    {
+        ReportOutput::stopRecording();
+        for (int run = 0; run < 2; ++run) {
+            QString position;
+            const auto seen = onModal(this, QStringLiteral("TfrmReportPreview"), [&position](QWidget* w) {
+                position = w->findChild<QLabel*>(QStringLiteral("lblPage"))->text();
+                static_cast<QDialog*>(w)->reject();
+            });
+            ShowReport(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))),
+                       rows(kDirectRows + 1), kReportPreview);
+            QVERIFY(*seen);
+            QVERIFY2(position.contains(QStringLiteral("از حداقل")), qPrintable(position));
+        }
+        QVERIFY(Prompt::shown().isEmpty());
+    }
+
+    // A build stopped at its first page ends cleanly: the pages drawn so far
+    // stay, no page count is drawn over them (the count is not known), and
+    // the rows after them were never laid out.
+    void stoppedBuildKeepsItsPages()
+    {
+        ReportPageBuilder builder(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))),
+                                  rows(kDirectRows + 1));
+        connect(&builder, &ReportPageBuilder::pagesAdded, &builder, [&builder] { builder.cancel(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!builder.pages().pages.isEmpty(), 60000);
+        builder.stop();
+        QVERIFY(builder.isFinished());
+        QVERIFY(builder.isCancelled());
+        QVERIFY(builder.pages().error.isEmpty());
+        QVERIFY(builder.pages().countParts.isEmpty());
+        QCOMPARE(builder.rowsTotal(), kDirectRows + 1);
+        QVERIFY2(builder.rowsDone() > 0 && builder.rowsDone() < builder.rowsTotal(),
+                 qPrintable(QString::number(builder.rowsDone())));
     }
 
 private:

@@ -96,6 +96,19 @@ private slots:
                                        "dir=\"rtl\"><tr><td>3</td><td>4</td></tr></table>"
                                     << "<table dir=\"rtl\"><tr><td>2</td><td>1</td></tr></table><table "
                                        "dir=\"rtl\"><tr><td>4</td><td>3</td></tr></table>";
+        QTest::newRow("table in a cell: the inner one")
+            << "<table dir=\"rtl\"><tr><td><table dir=\"rtl\"><tr><td>1</td><td>2</td></tr></table></td>"
+               "<td>3</td></tr></table>"
+            << "<table dir=\"rtl\"><tr><td><table dir=\"rtl\"><tr><td>2</td><td>1</td></tr></table></td>"
+               "<td>3</td></tr></table>";
+        // (a report's table of a few thousand rows is one long text)
+        QString longTable = QStringLiteral("<table dir=\"rtl\">");
+        QString longMirrored = longTable;
+        for (int i = 0; i < 3000; ++i) {
+            longTable += QStringLiteral("<tr><td>%1</td><td>نفر %1</td></tr>\n").arg(i);
+            longMirrored += QStringLiteral("<tr><td>نفر %1</td><td>%1</td></tr>\n").arg(i);
+        }
+        QTest::newRow("long table") << longTable + "</table>" << longMirrored + "</table>";
     }
     void mirroredTables()
     {
@@ -177,15 +190,117 @@ private slots:
         QVERIFY(test::squeezed(last).contains(QRegularExpression(QStringLiteral("تعدادكل:?120"))));
     }
 
+    // A long report is laid out a slice of rows at a time: the body is cut
+    // around its longest table, the header rows go with every slice.
+    void slicesOfTheLongestTable_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("header and rows")
+            << "<p>t</p><table dir=\"rtl\"><thead><tr><th>h</th></tr></thead>\n<tr><td>1</td></tr>\n"
+               "<tr><td>2</td></tr></table><p>n</p>"
+            << "<p>t</p>"
+            << "<thead><tr><th>h</th></tr></thead>"
+            << QStringList{"<tr><td>1</td></tr>", "<tr><td>2</td></tr>"} << "<p>n</p>";
+        QTest::newRow("the table with more rows")
+            << "<table><tr><td>a</td></tr></table><table><tr><td>1</td></tr><tr><td>2</td></tr></table>"
+            << "<table><tr><td>a</td></tr></table>" << QString()
+            << QStringList{"<tr><td>1</td></tr>", "<tr><td>2</td></tr>"} << QString();
+        QTest::newRow("rows of a table inside a cell are not rows")
+            << "<table><tr><td><table><tr><td>x</td></tr><tr><td>y</td></tr></table></td></tr></table>"
+            << QString() << QString()
+            << QStringList{"<tr><td><table><tr><td>x</td></tr><tr><td>y</td></tr></table></td></tr>"}
+            << QString();
+        QTest::newRow("rows without an end tag, in a tbody")
+            << "<TABLE><TBODY><TR><TD>1<TR><TD>2</TBODY></TABLE>" << QString() << QString()
+            << QStringList{"<TR><TD>1", "<TR><TD>2"} << QString();
+        QTest::newRow("no table") << "<p>only text</p>" << QString() << QString() << QStringList()
+                                  << QString();
+    }
+    void slicesOfTheLongestTable()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, before);
+        QFETCH(QString, head);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, after);
+        const TableSlices t = SliceLongestTable(html);
+        QCOMPARE(t.rows, rows);
+        if (rows.isEmpty())
+            return;
+        QCOMPARE(t.before, before);
+        QCOMPARE(t.head, head);
+        QCOMPARE(t.after, after);
+        // the first slice has what comes before the table, the last what comes after
+        const QString first = t.slice(0, 1);
+        QVERIFY(first.startsWith(before + t.open + head + rows.first()));
+        QCOMPARE(first.endsWith(after), rows.size() == 1 || after.isEmpty());
+        const QString last = t.slice(int(rows.size()) - 1, int(rows.size()));
+        QVERIFY(last.startsWith(rows.size() == 1 ? before + t.open : t.open));
+        QVERIFY(last.endsWith(rows.last() + t.close + after));
+    }
+
+    // Every row of a long report lands on exactly one page when the pages
+    // are drawn slice by slice; the last row is on the last page, and every
+    // page shows the true page count once the last page is drawn.
+    void longReportDrawnPageByPage()
+    {
+        constexpr int kRows = 1000;
+        ReportData data;
+        ReportDataSet set = persons();
+        set.numeric = {false, false};
+        set.rows.clear();
+        for (int i = 1; i <= kRows; ++i)
+            set.rows << QStringList{QStringLiteral("عضو شماره %1").arg(i), QStringLiteral("K%1Z").arg(i)};
+        data.dataSets << set;
+        data.texts.insert(QStringLiteral("Mem_Title"), QStringLiteral("فهرست اعضا"));
+        const ReportTemplate tmpl = ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All")));
+        const ReportPages pages = ReportDocument(tmpl, data).record();
+        QVERIFY(pages.error.isEmpty());
+        const int count = int(pages.pages.size());
+        QVERIFY2(count > 10, qPrintable(QString::number(count)));
+        QCOMPARE(pages.countParts.size(), count);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("paged.pdf"));
+        QVERIFY(pages.savePdf(pdf));
+        QCOMPARE(test::pdfPages(pdf), count);
+        QList<int> seen(kRows + 1, 0);
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("K(\\d+)Z")).globalMatch(test::pdfText(pdf));
+        while (it.hasNext())
+            ++seen[qBound(0, it.next().captured(1).toInt(), kRows)];
+        for (int i = 1; i <= kRows; ++i)
+            QVERIFY2(seen.at(i) == 1,
+                     qPrintable(QStringLiteral("row %1 drawn %2 times").arg(i).arg(seen.at(i))));
+
+        const QString first = test::squeezed(test::pdfText(pdf, 1, 1));
+        QVERIFY(first.contains(QStringLiteral("فهرستاعضا")));
+        QVERIFY2(first.contains(QStringLiteral("صفحه1از%1").arg(count)), qPrintable(first.right(200)));
+        const QString last = test::squeezed(test::pdfText(pdf, count, count));
+        QVERIFY(last.contains(QStringLiteral("K%1Z").arg(kRows)));
+        QVERIFY(last.contains(QStringLiteral("مبلغ"))); // the header row is repeated
+        QVERIFY(last.contains(QStringLiteral("صفحه%1از%1").arg(count)));
+        QVERIFY(last.contains(QRegularExpression(QStringLiteral("تعدادكل:?%1").arg(kRows))));
+
+        // The same report laid out whole takes as many pages.
+        const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+        QVERIFY(ReportDocument(tmpl, data).savePdf(whole));
+        QCOMPARE(test::pdfPages(whole), count);
+    }
+
     // Pages drawn into pictures (as the preview does on its worker thread)
     // play back with the same text.
     void recordedPagesPlayBack()
     {
         ReportDocument doc(ReportTemplate::fromText(BareReportTemplate(QStringLiteral("DB_All"))), sample());
-        int lastCount = 0;
-        const ReportPages pages = doc.record([&lastCount](int, int count) { lastCount = count; });
+        int lastPage = -1;
+        const ReportPages pages = doc.record([&lastPage](int page) { lastPage = page; });
         QCOMPARE(pages.pages.size(), 1);
-        QCOMPARE(lastCount, 1);
+        QCOMPARE(lastPage, 0);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
         QVERIFY(pages.savePdf(pdf));

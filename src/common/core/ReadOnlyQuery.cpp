@@ -5,15 +5,23 @@
 
 namespace zz {
 
+int ReportStatementTimeoutMs()
+{
+    return qMax(0, AppSettings::get(AppSettings::ReportStatementTimeout).toInt()) * 1000;
+}
+
 QSqlQuery RunReadOnly(const QString& sql, const QVariantList& values)
 {
-    const int seconds = qMax(0, AppSettings::get(AppSettings::ReportStatementTimeout).toInt());
-    return RunReadOnly(sql, values, seconds * 1000);
+    return RunReadOnly(sql, values, ReportStatementTimeoutMs());
 }
 
 QSqlQuery RunReadOnly(const QString& sql, const QVariantList& values, int timeoutMs)
 {
-    const QSqlDatabase db = Db::reports();
+    return RunReadOnly(Db::reports(), sql, values, timeoutMs);
+}
+
+QSqlQuery RunReadOnly(QSqlDatabase db, const QString& sql, const QVariantList& values, int timeoutMs)
+{
     Transaction tx(db);
     Db::exec(db, QStringLiteral("SET TRANSACTION READ ONLY"));
     Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"),

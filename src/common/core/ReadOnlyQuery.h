@@ -19,4 +19,10 @@ QSqlQuery RunReadOnly(const QString& sql, const QVariantList& values = {});
 // The same with a given timeout in milliseconds (0: none).
 QSqlQuery RunReadOnly(const QString& sql, const QVariantList& values, int timeoutMs);
 
+// The same on a given connection (a worker thread's own).
+QSqlQuery RunReadOnly(QSqlDatabase db, const QString& sql, const QVariantList& values, int timeoutMs);
+
+// The report statements' timeout in milliseconds (0: none).
+int ReportStatementTimeoutMs();
+
 } // namespace zz

@@ -1,11 +1,12 @@
 #include "ReportData.h"
 
+#include "ResultRows.h"
+
 #include <Money.h>
 
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QSqlField>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 namespace zz {
@@ -63,17 +64,19 @@ ReportDataSet ReadReportDataSet(const QString& name, QAbstractItemModel* model,
     if (model == nullptr)
         return set;
     const int columns = model->columnCount();
-    const auto* sqlModel = qobject_cast<const QSqlQueryModel*>(model);
-    const QSqlRecord record = sqlModel ? sqlModel->record() : QSqlRecord();
+    const QSqlRecord record = ModelRecord(model);
     for (int c = 0; c < columns; ++c) {
         const QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const bool fromRecord = sqlModel && c < record.count();
+        const bool fromRecord = c < record.count();
         set.fields << (fromRecord ? record.fieldName(c) : caption);
         set.captions << caption;
         set.numeric << (fromRecord && isNumericType(record.field(c).metaType().id()));
     }
-    while (model->canFetchMore(QModelIndex()))
+    while (model->canFetchMore(QModelIndex())) {
         model->fetchMore(QModelIndex());
+        if (progress && !progress(0))
+            return set;
+    }
     const int rows = model->rowCount();
     set.rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {

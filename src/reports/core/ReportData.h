@@ -30,11 +30,12 @@ struct ReportData
     const ReportDataSet* dataSet(const QString& name) const;
 };
 
-// Reads a data set (a model; a QSqlQueryModel gives its field names from its
-// record, any other model from its header texts) into a report data set.
+// Reads a data set (a model; a QSqlQueryModel or a ResultRowsModel gives its
+// field names from its record, any other model from its header texts) into a report data set.
 // Numeric fields come out grouped ("1,250,000"), null as empty text. The
 // model is fetched to its end; progress, when given, is called every few
-// hundred rows with the rows read so far and may return false to stop.
+// hundred rows with the rows read so far (0 while the model is fetched) and
+// may return false to stop.
 ReportDataSet ReadReportDataSet(const QString& name, QAbstractItemModel* model,
                                 const std::function<bool(int rowsRead)>& progress = {});
 

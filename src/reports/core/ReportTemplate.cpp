@@ -137,9 +137,15 @@ bool ReportTemplate::load(const QString& path, ReportTemplate* out, QString* err
 
 QString MirrorRightToLeftTables(const QString& html)
 {
-    static const QRegularExpression table(
-        QStringLiteral("<table\\b[^>]*\\bdir\\s*=\\s*\"?rtl\"?[^>]*>((?:(?!<table\\b).)*?)</table>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // The tables are found by a scan, not by one pattern over the whole
+    // table: a pattern that spans a table of a few thousand rows runs out of
+    // the expression engine's stack and silently matches nothing.
+    static const QRegularExpression tableTag(QStringLiteral("<table\\b[^>]*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rtl(QStringLiteral("\\bdir\\s*=\\s*\"?rtl\"?"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tableStart(QStringLiteral("<table\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression row(QStringLiteral("(<tr\\b[^>]*>)(.*?)(</tr>)"),
                                         QRegularExpression::CaseInsensitiveOption |
                                             QRegularExpression::DotMatchesEverythingOption);
@@ -149,16 +155,28 @@ QString MirrorRightToLeftTables(const QString& html)
     QString out;
     out.reserve(html.size());
     qsizetype last = 0;
-    QRegularExpressionMatchIterator tables = table.globalMatch(html);
-    while (tables.hasNext()) {
-        const QRegularExpressionMatch t = tables.next();
-        out += QStringView(html).mid(last, t.capturedStart(1) - last);
-        const QString inner = t.captured(1);
+    qsizetype from = 0;
+    while (true) {
+        const QRegularExpressionMatch open = tableTag.match(html, from);
+        if (!open.hasMatch())
+            break;
+        from = open.capturedEnd();
+        // Only a right-to-left table with no table inside it (an inner table is mirrored on its own).
+        if (!open.captured().contains(rtl))
+            continue;
+        const qsizetype close = html.indexOf(QLatin1String("</table>"), from, Qt::CaseInsensitive);
+        if (close < 0)
+            break;
+        const QRegularExpressionMatch inner = tableStart.match(html, from);
+        if (inner.hasMatch() && inner.capturedStart() < close)
+            continue;
+        out += QStringView(html).mid(last, from - last);
+        const QString content = html.mid(from, close - from);
         qsizetype innerLast = 0;
-        QRegularExpressionMatchIterator rows = row.globalMatch(inner);
+        QRegularExpressionMatchIterator rows = row.globalMatch(content);
         while (rows.hasNext()) {
             const QRegularExpressionMatch r = rows.next();
-            out += QStringView(inner).mid(innerLast, r.capturedStart(2) - innerLast);
+            out += QStringView(content).mid(innerLast, r.capturedStart(2) - innerLast);
             QStringList cells;
             QRegularExpressionMatchIterator cs = cell.globalMatch(r.captured(2));
             while (cs.hasNext())
@@ -166,8 +184,9 @@ QString MirrorRightToLeftTables(const QString& html)
             out += cells.join(QString());
             innerLast = r.capturedEnd(2);
         }
-        out += QStringView(inner).mid(innerLast);
-        last = t.capturedEnd(1);
+        out += QStringView(content).mid(innerLast);
+        last = close;
+        from = close;
     }
     out += QStringView(html).mid(last);
     return out;
@@ -199,6 +218,106 @@ QString BareReportTemplate(const QString& dataSetName, bool landscape)
              "<p align=\"center\">صفحه {{page}} از {{pages}}</p>\n")
              .arg(n);
     return t;
+}
+
+TableSlices SliceLongestTable(const QString& html)
+{
+    // Only the tags that shape tables are looked at; a row ends at its
+    // "</tr>", or where the next row, the header's end or the table's end
+    // begins (HTML lets "</tr>" out).
+    static const QRegularExpression tag(QStringLiteral("<(/?)(table|thead|tbody|tfoot|tr)\\b[^>]*>"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    struct Table
+    {
+        qsizetype start = 0, openEnd = 0, closeStart = 0, end = 0;
+        qsizetype headStart = -1, headEnd = -1;
+        QList<std::pair<qsizetype, qsizetype>> rows;
+    };
+    Table best;
+    Table current;
+    int depth = 0;
+    bool inHead = false;
+    qsizetype rowStart = -1;
+    auto endRow = [&](qsizetype at) {
+        if (rowStart >= 0 && !inHead)
+            current.rows.append({rowStart, at});
+        rowStart = -1;
+    };
+    QRegularExpressionMatchIterator it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const bool closing = !m.capturedView(1).isEmpty();
+        const QString name = m.captured(2).toLower();
+        if (name == QLatin1String("table")) {
+            if (!closing) {
+                if (depth++ == 0) {
+                    current = Table();
+                    current.start = m.capturedStart();
+                    current.openEnd = m.capturedEnd();
+                    inHead = false;
+                    rowStart = -1;
+                }
+            } else if (depth > 0 && --depth == 0) {
+                endRow(m.capturedStart());
+                current.closeStart = m.capturedStart();
+                current.end = m.capturedEnd();
+                if (current.rows.size() > best.rows.size())
+                    best = current;
+            }
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        if (name == QLatin1String("tr")) {
+            if (!closing) {
+                endRow(m.capturedStart());
+                rowStart = m.capturedStart();
+            } else {
+                endRow(m.capturedEnd());
+            }
+        } else if (name == QLatin1String("thead")) {
+            endRow(m.capturedStart());
+            if (!closing) {
+                inHead = true;
+                current.headStart = m.capturedStart();
+            } else if (inHead) {
+                inHead = false;
+                current.headEnd = m.capturedEnd();
+            }
+        } else {
+            endRow(m.capturedStart()); // tbody, tfoot: their rows are ordinary rows
+        }
+    }
+    TableSlices out;
+    if (best.rows.isEmpty())
+        return out;
+    out.before = html.left(best.start);
+    out.open = html.mid(best.start, best.openEnd - best.start);
+    if (best.headStart >= 0 && best.headEnd > best.headStart)
+        out.head = html.mid(best.headStart, best.headEnd - best.headStart);
+    out.rows.reserve(best.rows.size());
+    for (const auto& [from, to] : best.rows)
+        out.rows << html.mid(from, to - from);
+    out.close = html.mid(best.closeStart, best.end - best.closeStart);
+    out.after = html.mid(best.end);
+    return out;
+}
+
+QString TableSlices::slice(int first, int end) const
+{
+    first = qBound(0, first, int(rows.size()));
+    end = qBound(first, end, int(rows.size()));
+    QString html;
+    if (first == 0)
+        html += before;
+    html += open;
+    html += head;
+    for (int r = first; r < end; ++r)
+        html += rows.at(r);
+    html += close;
+    if (end == rows.size())
+        html += after;
+    return html;
 }
 
 struct ReportRenderer::Pages

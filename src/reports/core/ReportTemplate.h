@@ -54,6 +54,25 @@ private:
 // cells are left as they are; row spans are not mirrored.
 QString MirrorRightToLeftTables(const QString& html);
 
+// A report body cut around its longest table (the top-level table with the
+// most rows), so that a long report can be laid out a slice of rows at a
+// time. The table's header rows (<thead>) go with every slice; the body
+// before the table goes with the first slice only, the rest after the table
+// with the last. rows is empty when the body has no table.
+struct TableSlices
+{
+    QString before;   // the body up to the table
+    QString open;     // the table's start tag
+    QString head;     // its <thead> ... </thead>, or empty
+    QStringList rows; // every other row of it, "<tr ...> ... </tr>"
+    QString close;    // "</table>"
+    QString after;    // the body after the table
+
+    // The body with the rows [first, end) of the table.
+    QString slice(int first, int end) const;
+};
+TableSlices SliceLongestTable(const QString& html);
+
 // The template for a data set that has none of its own: a title, a table of
 // every field under a repeating header row, and the row count.
 QString BareReportTemplate(const QString& dataSetName, bool landscape = false);

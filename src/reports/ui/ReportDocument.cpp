@@ -8,8 +8,11 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTextTable>
+#include <algorithm>
 #include <memory>
 
 namespace zz {
@@ -17,6 +20,10 @@ namespace zz {
 namespace {
 
 constexpr qreal kBandGapMm = 3.0;
+// A body whose longest table has fewer rows is laid out whole; a longer one a
+// slice at a time, the first slice this many rows.
+constexpr int kMinSlicedRows = 300;
+constexpr int kFirstSliceRows = 150;
 
 // The document is laid out once, when its text is set: the page size comes first.
 std::unique_ptr<QTextDocument> makeDocument(QPaintDevice* device, const QString& html, qreal width,
@@ -67,6 +74,99 @@ QString isolateLatinRuns(const QString& html)
     }
     out += QStringView(html).mid(last);
     return out;
+}
+
+// The table of a laid-out document with the most rows (not inside another table).
+QTextTable* longestTable(QTextDocument* doc)
+{
+    QTextTable* best = nullptr;
+    for (QTextFrame* frame : doc->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            if (!best || table->rows() > best->rows())
+                best = table;
+    return best;
+}
+
+// Each column's share of a laid-out table's width, measured on the first row
+// where the column has a cell of its own; empty when a column has none.
+QList<QTextLength> columnShares(QTextDocument* doc, QTextTable* table)
+{
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    QList<qreal> widths(table->columns(), -1);
+    for (int r = 0; r < table->rows(); ++r) {
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (widths.at(c) < 0 && cell.row() == r && cell.column() == c && cell.columnSpan() == 1)
+                widths[c] = layout->blockBoundingRect(cell.firstCursorPosition().block()).width();
+        }
+        if (std::none_of(widths.cbegin(), widths.cend(), [](qreal w) { return w < 0; }))
+            break;
+    }
+    qreal sum = 0;
+    for (const qreal w : widths) {
+        if (w < 0)
+            return {};
+        sum += w;
+    }
+    QList<QTextLength> shares;
+    if (sum <= 0)
+        return shares;
+    for (const qreal w : widths)
+        shares << QTextLength(QTextLength::PercentageLength, 100.0 * w / sum);
+    return shares;
+}
+
+// The rows whose widths a long table's columns are measured on: the first
+// rows and, for each column, the row with its longest cell (by its text's
+// length in the HTML), so that a long name further down gets its room.
+QStringList widthSample(const QStringList& rows, int first)
+{
+    static const QRegularExpression cell(QStringLiteral("<t[dh]\\b[^>]*>(.*?)</t[dh]>"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    QList<qsizetype> longest;
+    QList<int> where;
+    for (int r = 0; r < rows.size(); ++r) {
+        int c = 0;
+        QRegularExpressionMatchIterator it = cell.globalMatch(rows.at(r));
+        while (it.hasNext()) {
+            const qsizetype length = it.next().capturedLength(1);
+            if (c == longest.size()) {
+                longest << -1;
+                where << -1;
+            }
+            if (length > longest.at(c)) {
+                longest[c] = length;
+                where[c] = r;
+            }
+            ++c;
+        }
+    }
+    first = qMin(first, int(rows.size()));
+    QStringList sample = rows.mid(0, first);
+    QList<int> added;
+    for (const int r : where)
+        if (r >= first && !added.contains(r)) {
+            added << r;
+            sample << rows.at(r);
+        }
+    return sample;
+}
+
+// The first body row of a laid-out table (counted after its header rows)
+// whose text starts at or below y; -1 when there is none.
+int firstRowFrom(QTextDocument* doc, QTextTable* table, qreal y)
+{
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const int head = table->format().headerRowCount();
+    for (int r = head; r < table->rows(); ++r) {
+        const QTextTableCell cell = table->cellAt(r, 0);
+        if (cell.row() != r)
+            continue; // a cell from a row above spans this one: the row cannot start a page
+        if (layout->blockBoundingRect(cell.firstCursorPosition().block()).top() >= y)
+            return r - head;
+    }
+    return -1;
 }
 
 } // namespace
@@ -149,25 +249,152 @@ int ReportDocument::paint(QPagedPaintDevice* device) const
     });
 }
 
-ReportPages ReportDocument::record(const std::function<void(int page, int pages)>& pageDone) const
+bool ReportDocument::drawPageByPage(const PageSink& sink) const
+{
+    if (!ok())
+        return false;
+    const int dpi = ReportPages::kDpi;
+    const QRectF area(QPointF(0, 0), pageLayout(landscape()).paintRectPixels(dpi).size());
+    const qreal gap = kBandGapMm / 25.4 * dpi;
+    const qreal width = area.width();
+
+    const auto headerProbe =
+        m_renderer.hasHeader() ? makeDocument(nullptr, m_renderer.header(1, 1), width) : nullptr;
+    const auto footerProbe =
+        m_renderer.hasFooter() ? makeDocument(nullptr, m_renderer.footer(1, 1), width) : nullptr;
+    const qreal headerHeight = headerProbe ? headerProbe->size().height() + gap : 0;
+    const qreal footerHeight = footerProbe ? footerProbe->size().height() + gap : 0;
+    const qreal bodyHeight = qMax<qreal>(area.height() - headerHeight - footerHeight, area.height() / 4);
+    // A header or footer that shows the page count is drawn after the last page.
+    const bool headerLate = headerProbe && m_renderer.header(1, 1) != m_renderer.header(1, 2);
+    const bool footerLate = footerProbe && m_renderer.footer(1, 1) != m_renderer.footer(1, 2);
+
+    auto drawParts = [&](QPainter& painter, int page, int pages, bool header, bool footer) {
+        if (header) {
+            auto doc = makeDocument(nullptr, isolateLatinRuns(m_renderer.header(page + 1, pages)), width);
+            doc->drawContents(&painter);
+        }
+        if (footer) {
+            painter.save();
+            painter.translate(0, area.height() - footerHeight + gap);
+            auto doc = makeDocument(nullptr, isolateLatinRuns(m_renderer.footer(page + 1, pages)), width);
+            doc->drawContents(&painter);
+            painter.restore();
+        }
+    };
+    int drawn = 0;
+    auto drawPage = [&](QTextDocument* body, int bodyPage, int rowsDone, int rowsTotal) {
+        QPicture picture;
+        QPainter painter(&picture);
+        drawParts(painter, drawn, 0, headerProbe && !headerLate, false);
+        painter.save();
+        painter.translate(0, headerHeight - bodyPage * bodyHeight);
+        body->drawContents(&painter, QRectF(0, bodyPage * bodyHeight, width, bodyHeight));
+        painter.restore();
+        drawParts(painter, drawn, 0, false, footerProbe && !footerLate);
+        painter.end();
+        ++drawn;
+        return sink.page(std::move(picture), rowsDone, rowsTotal);
+    };
+
+    const QString body = isolateLatinRuns(m_renderer.body());
+    const TableSlices table = SliceLongestTable(body);
+    const int total = int(table.rows.size());
+    if (total < kMinSlicedRows) {
+        const auto doc = makeDocument(nullptr, body, width, bodyHeight);
+        const int pages = qMax(1, doc->pageCount());
+        for (int p = 0; p < pages; ++p)
+            if (!drawPage(doc.get(), p, total, total))
+                return false;
+    } else {
+        // Each slice is laid out on its own and all but its last page are
+        // drawn; the next slice starts at the first row of that last page.
+        // Qt sizes table columns from the rows it lays out, so the widths
+        // measured on the first rows and the longest cells are given to
+        // every slice.
+        QList<QTextLength> shares;
+        {
+            const auto probe =
+                makeDocument(nullptr,
+                             table.open + table.head +
+                                 widthSample(table.rows, kFirstSliceRows).join(QString()) + table.close,
+                             width);
+            if (QTextTable* rows = longestTable(probe.get()))
+                shares = columnShares(probe.get(), rows);
+        }
+        int start = 0;
+        int count = kFirstSliceRows;
+        while (start < total) {
+            const int end = qMin(total, start + count);
+            const bool last = end == total;
+            const auto doc = makeDocument(nullptr, table.slice(start, end), width, bodyHeight);
+            QTextTable* rows = longestTable(doc.get());
+            if (rows && shares.isEmpty())
+                shares = columnShares(doc.get(), rows);
+            if (rows && shares.size() == rows->columns()) {
+                QTextTableFormat format = rows->format();
+                format.setColumnWidthConstraints(shares);
+                rows->setFormat(format);
+            }
+            const int pages = qMax(1, doc->pageCount());
+            int keep = pages;
+            int next = end;
+            if (!last) {
+                keep = pages - 1;
+                const int first = keep > 0 && rows ? firstRowFrom(doc.get(), rows, keep * bodyHeight) : -1;
+                if (first <= 0) {
+                    count *= 2; // the slice did not fill a page
+                    continue;
+                }
+                next = start + first;
+            }
+            for (int p = 0; p < keep; ++p)
+                if (!drawPage(doc.get(), p, start + (next - start) * (p + 1) / keep, total))
+                    return false;
+            // about four pages a slice
+            count = qMax(20, (next - start) * 4 / keep + 1);
+            start = next;
+        }
+    }
+
+    if (headerLate || footerLate) {
+        for (int p = 0; p < drawn; ++p) {
+            QPicture picture;
+            QPainter painter(&picture);
+            drawParts(painter, p, drawn, headerLate, footerLate);
+            painter.end();
+            if (!sink.countParts(p, std::move(picture)))
+                return false;
+        }
+    }
+    return true;
+}
+
+ReportPages ReportDocument::record(const std::function<void(int page)>& pageDone) const
 {
     ReportPages out;
     out.landscape = landscape();
     out.error = error();
-    QPainter painter;
-    drawPages(
-        nullptr, ReportPages::kDpi,
-        [&out, &painter](int) {
-            if (painter.isActive())
-                painter.end();
-            out.pages.append(QPicture());
-            painter.begin(&out.pages.last());
-            return &painter;
-        },
-        pageDone);
-    if (painter.isActive())
-        painter.end();
+    PageSink sink;
+    sink.page = [&out, &pageDone](QPicture page, int, int) {
+        out.pages.append(std::move(page));
+        if (pageDone)
+            pageDone(int(out.pages.size()) - 1);
+        return true;
+    };
+    sink.countParts = [&out](int, QPicture parts) {
+        out.countParts.append(std::move(parts));
+        return true;
+    };
+    drawPageByPage(sink);
     return out;
+}
+
+void ReportPages::playPage(QPainter* painter, int page) const
+{
+    painter->drawPicture(0, 0, pages.at(page));
+    if (page < countParts.size())
+        painter->drawPicture(0, 0, countParts.at(page));
 }
 
 void ReportPages::play(QPagedPaintDevice* device) const
@@ -179,7 +406,7 @@ void ReportPages::play(QPagedPaintDevice* device) const
             device->newPage();
         painter.save();
         painter.scale(scale, scale);
-        painter.drawPicture(0, 0, pages.at(p));
+        playPage(&painter, p);
         painter.restore();
     }
 }

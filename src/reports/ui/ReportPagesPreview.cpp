@@ -1,5 +1,7 @@
 #include "ReportPagesPreview.h"
 
+#include "ReportPageBuilder.h"
+
 #include <FileDialogs.h>
 #include <Prompt.h>
 #include <SlotGuard.h>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -50,7 +53,18 @@ void ReportPagesView::resizeToPages()
 {
     const QSizeF size = pageSize();
     const int count = int(m_pages->pages.size());
+    m_count = count;
     setFixedSize(qRound(size.width()) + 2 * kGap, kGap + count * (qRound(size.height()) + kGap));
+}
+
+void ReportPagesView::pagesChanged(bool all)
+{
+    const int before = m_count;
+    resizeToPages();
+    if (all)
+        update();
+    else
+        update(QRect(0, pageRect(before).top() - kGap, width(), height()));
 }
 
 void ReportPagesView::setZoom(qreal zoom)
@@ -79,7 +93,7 @@ void ReportPagesView::paintEvent(QPaintEvent* event)
         painter.setClipRect(rect);
         painter.translate(rect.topLeft() + origin);
         painter.scale(m_zoom, m_zoom);
-        painter.drawPicture(0, 0, m_pages->pages.at(p));
+        m_pages->playPage(&painter, p);
         painter.restore();
         ++m_drawn;
     }
@@ -102,13 +116,12 @@ ReportPagesPreview::ReportPagesPreview(const ReportPages* pages, std::function<v
     m_position->setObjectName(QStringLiteral("lblPage"));
 
     auto* bar = new QToolBar(this);
-    QAction* printAction = bar->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("چاپ"));
-    printAction->setObjectName(QStringLiteral("N_Print"));
-    connect(printAction, &QAction::triggered, this, guarded(std::move(print)));
-    QAction* pdf =
-        bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("ذخیره PDF"));
-    pdf->setObjectName(QStringLiteral("N_SavePdf"));
-    connect(pdf, &QAction::triggered, this, guarded([this] {
+    m_print = bar->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("چاپ"));
+    m_print->setObjectName(QStringLiteral("N_Print"));
+    connect(m_print, &QAction::triggered, this, guarded(std::move(print)));
+    m_pdf = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("ذخیره PDF"));
+    m_pdf->setObjectName(QStringLiteral("N_SavePdf"));
+    connect(m_pdf, &QAction::triggered, this, guarded([this] {
                 const QString path =
                     FileDialogs::saveFile(this, QStringLiteral("ذخیره PDF"), QStringLiteral("PDF (*.pdf)"));
                 if (!path.isEmpty() && !m_pages->savePdf(path))
@@ -124,6 +137,14 @@ ReportPagesPreview::ReportPagesPreview(const ReportPages* pages, std::function<v
     connect(zoomOut, &QAction::triggered, this, guarded([this] { m_view->setZoom(m_view->zoom() / 1.25); }));
     bar->addSeparator();
     bar->addWidget(m_position);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("prgPages"));
+    m_progress->setMaximumWidth(200);
+    // (a widget on a tool bar is shown and hidden through its action)
+    m_progressSeparator = bar->addSeparator();
+    m_progressSeparator->setVisible(false);
+    m_progressAction = bar->addWidget(m_progress);
+    m_progressAction->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,11 +157,51 @@ ReportPagesPreview::ReportPagesPreview(const ReportPages* pages, std::function<v
     m_scroll->setFocus(); // Page Up / Page Down scroll the pages
 }
 
+ReportPagesPreview::ReportPagesPreview(ReportPageBuilder* builder, std::function<void()> print,
+                                       QWidget* parent)
+    : ReportPagesPreview(&builder->pages(), std::move(print), parent)
+{
+    m_builder = builder;
+    connect(builder, &ReportPageBuilder::pagesAdded, this, guarded([this] {
+                m_view->pagesChanged();
+                showPosition();
+                showProgress();
+            }));
+    connect(builder, &ReportPageBuilder::finished, this, guarded([this] {
+                m_view->pagesChanged(true); // the page count is drawn on every page now
+                showPosition();
+                showProgress();
+            }));
+    showPosition();
+    showProgress();
+}
+
+bool ReportPagesPreview::building() const
+{
+    return m_builder && !m_builder->isFinished();
+}
+
 void ReportPagesPreview::showPosition()
 {
     const int page =
         m_view->pageAt(m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height() / 3);
-    m_position->setText(QStringLiteral("صفحه %1 از %2").arg(page + 1).arg(m_pages->pages.size()));
+    const QString text = building() ? QStringLiteral("صفحه %1 از حداقل %2") : QStringLiteral("صفحه %1 از %2");
+    m_position->setText(text.arg(page + 1).arg(m_pages->pages.size()));
+}
+
+// While pages are still drawn: the share of the rows on the pages so far;
+// print and PDF wait for the last page (a stopped build is never printed).
+void ReportPagesPreview::showProgress()
+{
+    const bool whole = !m_builder || (m_builder->isFinished() && !m_builder->isCancelled());
+    m_print->setEnabled(whole);
+    m_pdf->setEnabled(whole);
+    m_progressAction->setVisible(building());
+    m_progressSeparator->setVisible(building());
+    if (building()) {
+        m_progress->setRange(0, m_builder->rowsTotal());
+        m_progress->setValue(m_builder->rowsDone());
+    }
 }
 
 } // namespace zz

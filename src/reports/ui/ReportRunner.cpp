@@ -1,6 +1,7 @@
 #include "ReportRunner.h"
 
 #include "ReportDocument.h"
+#include "ReportPageBuilder.h"
 #include "ReportPagesPreview.h"
 #include "TfrmReportDesigner.h"
 
@@ -12,18 +13,17 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QStyle>
-#include <QThread>
 #include <QToolBar>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -61,38 +61,44 @@ void record(int mode, const ReportTemplate& tmpl, const ReportData& data, const 
     state().records << r;
 }
 
-// Draws the report on a worker thread while a progress window keeps the
-// user interface served; false with a message when the template is faulty.
-bool renderInBackground(const ReportTemplate& tmpl, const ReportData& data, ReportPages* out)
+// Serves the window while the worker draws pages, behind a progress window
+// ("صفحه n", with the share of the rows laid out), until the builder has
+// pagesWanted pages or has finished. False, with a message when the template
+// is faulty, when it finished without them or the user cancelled.
+bool waitForPages(ReportPageBuilder& builder, int pagesWanted)
 {
-    std::atomic<int> done{0};
-    std::atomic<int> total{0};
-    ReportPages pages;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        const ReportDocument doc(tmpl, data);
-        pages = doc.record([&](int page, int count) {
-            done = page + 1;
-            total = count;
-        });
-    }));
-    QProgressDialog progress(QStringLiteral("منتظر بمانید"), QString(), 0, 0, ReportOutput::parentWindow());
-    progress.setObjectName(QStringLiteral("ReportProgress"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(400);
-    worker->start();
-    while (!worker->wait(QDeadlineTimer(30))) {
-        if (total > 0) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-            progress.setLabelText(QStringLiteral("صفحه %1 از %2").arg(int(done)).arg(int(total)));
+    auto ready = [&] {
+        return builder.isFinished() || (pagesWanted > 0 && builder.pages().pages.size() >= pagesWanted);
+    };
+    if (!ready()) {
+        QProgressDialog progress(QStringLiteral("منتظر بمانید"), QStringLiteral("انصراف"), 0, 0,
+                                 ReportOutput::parentWindow());
+        progress.setObjectName(QStringLiteral("ReportProgress"));
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(400);
+        QEventLoop loop;
+        auto check = [&] {
+            if (builder.rowsTotal() > 0) {
+                progress.setMaximum(builder.rowsTotal());
+                progress.setValue(builder.rowsDone());
+            }
+            progress.setLabelText(QStringLiteral("صفحه %1").arg(builder.pages().pages.size()));
+            if (ready())
+                loop.quit();
+        };
+        QObject::connect(&builder, &ReportPageBuilder::pagesAdded, &loop, guarded(check));
+        QObject::connect(&builder, &ReportPageBuilder::finished, &loop, guarded(check));
+        QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!ready()) {
+            builder.cancel();
+            return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
     }
-    if (!pages.error.isEmpty()) {
-        Prompt::error(pages.error);
+    if (builder.isFinished() && !builder.pages().error.isEmpty()) {
+        Prompt::error(builder.pages().error);
         return false;
     }
-    *out = std::move(pages);
     return true;
 }
 
@@ -205,7 +211,12 @@ void ShowReport(const ReportTemplate& tmpl, const ReportData& data, int mode, co
     // a progress window so that the program stays responsive.
     Output out;
     std::unique_ptr<ReportDocument> doc;
-    ReportPages pages;
+    std::unique_ptr<ReportPageBuilder> builder;
+    // (a preview closed before its last page: the worker ends while the window is served)
+    const auto stopBuilder = qScopeGuard([&builder] {
+        if (builder)
+            builder->stop();
+    });
     if (rowsOf(data) <= kDirectRows) {
         doc = std::make_unique<ReportDocument>(tmpl, data);
         if (!doc->ok()) {
@@ -216,8 +227,12 @@ void ShowReport(const ReportTemplate& tmpl, const ReportData& data, int mode, co
         out.paint = [&doc](QPagedPaintDevice* d) { doc->paint(d); };
         out.savePdf = [&doc](const QString& path) { return doc->savePdf(path); };
     } else {
-        if (!renderInBackground(tmpl, data, &pages))
+        // The preview opens on the first page while the worker draws the
+        // rest; printing waits for the last.
+        builder = std::make_unique<ReportPageBuilder>(tmpl, data);
+        if (!waitForPages(*builder, mode == kReportPreview ? 1 : 0))
             return;
+        const ReportPages& pages = builder->pages();
         out.landscape = pages.landscape;
         out.resolution = ReportPages::kDpi;
         out.paint = [&pages](QPagedPaintDevice* d) { pages.play(d); };
@@ -227,7 +242,7 @@ void ShowReport(const ReportTemplate& tmpl, const ReportData& data, int mode, co
             // before it shows (seconds for hundreds of pages): this one
             // draws only the pages in view.
             ReportPagesPreview dialog(
-                &pages, [&out] { print(out); }, ReportOutput::parentWindow());
+                builder.get(), [&out] { print(out); }, ReportOutput::parentWindow());
             dialog.resize(1100, 850);
             dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
             dialog.exec();

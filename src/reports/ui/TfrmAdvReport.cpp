@@ -10,6 +10,7 @@
 #include <ReadOnlyQuery.h>
 #include <ReportStatistics.h>
 #include <ReportTemplate.h>
+#include <ResultRows.h>
 #include <SessionState.h>
 #include <SlotGuard.h>
 #include <TemplateFiles.h>
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -89,7 +91,7 @@ TfrmAdvReport::TfrmAdvReport(QWidget* parent) : QDialog(parent)
     setSizeGripEnabled(true);
     m_reports = new ReportListModel(this);
     m_reports->setObjectName(QStringLiteral("qryRPTS"));
-    m_result = new QSqlQueryModel(this);
+    m_result = new ResultRowsModel(this);
     m_result->setObjectName(QStringLiteral("qryMainReport"));
     buildWindow();
     buildPopupMenu();
@@ -729,13 +731,19 @@ bool TfrmAdvReport::runStatement(const ReportStatement& statement)
         return false;
     try {
         // Definitions are stored in the database: their statements only read.
-        QSqlQuery query = RunReadOnly(statement.sql, statement.values);
-        m_result->setQuery(std::move(query));
+        // The rows are read on a worker thread: a long result takes a second
+        // or more to come over, and the window is served meanwhile.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        m_result->setRows(ReadRowsInBackground(statement.sql, statement.values));
     } catch (const DbError& e) {
         // The result keeps its previous rows.
         Prompt::error(e.text());
         return false;
     }
+    // (the widths come from the rows in view and the next hundred: measuring
+    // Qt's default thousand rows keeps the window waiting 0.1 s and more)
+    m_resultGrid->horizontalHeader()->setResizeContentsPrecision(100);
     m_resultGrid->resizeColumnsToContents();
     for (int c = 0; c < m_result->columnCount(); ++c)
         m_resultGrid->setColumnWidth(c, qMin(m_resultGrid->columnWidth(c), 300));

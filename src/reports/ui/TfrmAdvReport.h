@@ -1,6 +1,7 @@
 #pragma once
 
 #include <DynamicReport.h>
+#include <ResultRows.h>
 
 #include <QDialog>
 
@@ -12,7 +13,6 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTabWidget;
 class QTableView;
 
@@ -52,7 +52,7 @@ public:
     // column is ticked or the statement fails.
     bool RunReport();
     ReportStatement lastStatement() const { return m_lastStatement; }
-    QSqlQueryModel* result() const { return m_result; }
+    ResultRowsModel* result() const { return m_result; }
     QTableView* resultGrid() const { return m_resultGrid; }
     QString titleText() const;
 
@@ -104,7 +104,7 @@ private:
     bool openStatistics();
 
     ReportListModel* m_reports = nullptr;
-    QSqlQueryModel* m_result = nullptr;
+    ResultRowsModel* m_result = nullptr;
     ReportDefinition m_def;
     QList<ConditionDef> m_available; // parallel to lstFCnt
     QList<Chosen> m_chosen;          // parallel to lstSelectCnt

@@ -13,8 +13,8 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <ResultRows.h>
 
 namespace zz {
 
@@ -31,11 +31,9 @@ int columnOf(const QAbstractItemModel* model, const QString& field)
 {
     if (model == nullptr || field.isEmpty())
         return -1;
-    if (const auto* sql = qobject_cast<const QSqlQueryModel*>(model)) {
-        const int c = sql->record().indexOf(field);
-        if (c >= 0)
-            return c;
-    }
+    const int c = ModelRecord(model).indexOf(field);
+    if (c >= 0)
+        return c;
     for (int c = 0; c < model->columnCount(); ++c)
         if (model->headerData(c, Qt::Horizontal).toString() == field)
             return c;

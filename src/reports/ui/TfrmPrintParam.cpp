@@ -17,10 +17,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <ResultRows.h>
 
 namespace zz {
 
@@ -118,12 +118,13 @@ void TfrmPrintParam::fillColumns()
     if (m_mode != kReportDynamic || !m_grid || !m_grid->model())
         return;
     QAbstractItemModel* model = m_grid->model();
-    const auto* sql = qobject_cast<const QSqlQueryModel*>(model);
+    const QSqlRecord record = ModelRecord(model);
     for (int c = 0; c < model->columnCount(); ++c) {
         auto* item = new QListWidgetItem(model->headerData(c, Qt::Horizontal).toString(), m_fields);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        m_names->addItem(sql ? sql->record().fieldName(c) : model->headerData(c, Qt::Horizontal).toString());
+        m_names->addItem(c < record.count() ? record.fieldName(c)
+                                            : model->headerData(c, Qt::Horizontal).toString());
         m_widths->addItem(QString::number(m_grid->columnWidth(c)));
     }
 }
