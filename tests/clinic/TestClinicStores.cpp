@@ -340,6 +340,9 @@ private slots:
         QTest::newRow("mobile") << "0912555" << QList<qint64>{12};
         QTest::newRow("Arabic yeh finds Persian") << "علي" << QList<qint64>{15, 13, 11};
         QTest::newRow("quote is text") << "o'n" << QList<qint64>{};
+        // Latin letters are matched in either case; Persian texts are case-free.
+        QTest::newRow("latin letters, other case") << "zhaleh@MAIL" << QList<qint64>{17};
+        QTest::newRow("persian with a sign") << "ژاله-" << QList<qint64>{};
     }
 
     void actPersonSearch()
@@ -351,7 +354,10 @@ private slots:
         test::person(13).name(QStringLiteral("آرش علی")).store();
         test::person(14).name(QStringLiteral("تینا علیان")).store();
         test::person(15).name(QStringLiteral("آ علی")).store();
-        test::person(17).name(QStringLiteral("ژاله")).store();
+        test::person(17)
+            .name(QStringLiteral("ژاله"))
+            .with("email", QStringLiteral("Zhaleh@Mail.com"))
+            .store();
         test::person(19).name(QStringLiteral("زهرا")).store();
         PagedQueryModel model;
         model.setStatement(ActStore::personSearch(typed, 3));

@@ -375,6 +375,27 @@ private slots:
         }
     }
 
+    // Texts matched with LIKE instead of ILIKE: none of their characters has
+    // two cases or is the lower case of another.
+    void caseFreeTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("caseFree");
+        QTest::newRow("persian") << QStringLiteral("%محمد رضا‌یی%") << true;
+        QTest::newRow("digits and signs") << QStringLiteral("%0912-555 \\_%") << true;
+        QTest::newRow("latin lower") << QStringLiteral("%ali%") << false;
+        QTest::newRow("latin upper") << QStringLiteral("%ALI%") << false;
+        QTest::newRow("dotted capital I") << QStringLiteral("%\u0130%") << false;
+        QTest::newRow("kelvin sign") << QStringLiteral("%\u212A%") << false;
+        QTest::newRow("greek") << QStringLiteral("%\u03A3%") << false;
+    }
+    void caseFreeTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, caseFree);
+        QCOMPARE(PersonSearchSql::caseFree(text), caseFree);
+    }
+
     // The name search is served by the trigram index of the search key.
     void nameKeySearchUsesItsIndex()
     {

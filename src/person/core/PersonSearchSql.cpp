@@ -76,20 +76,37 @@ QVariantList Statement::conditionParams() const
     return values;
 }
 
+bool caseFree(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool asciiNonLetter = u >= 0x20 && u < 0x7F && !c.isLetter();
+        const bool arabicScript = u >= 0x0600 && u <= 0x06FF;
+        if (!asciiNonLetter && !arabicScript && u != 0x200C)
+            return false;
+    }
+    return true;
+}
+
 Statement allFields(const QString& text, qint64 limit)
 {
     const QString pattern = containsPattern(PersianInput::searchText(text));
+    // A text without letters of two cases is matched with LIKE: the same rows
+    // as ILIKE (no character lowers to one of its characters), without
+    // lowering every tested column, which costs most of a long read.
+    const QString op = caseFree(pattern) && caseFree(namePattern(text)) ? QStringLiteral(" LIKE ?")
+                                                                        : QStringLiteral(" ILIKE ?");
     QString condition;
     QVariantList params;
     for (const char* column : kSearchedColumns) {
         if (!condition.isEmpty())
             condition += QStringLiteral(" OR ");
         if (QLatin1String(column) == QLatin1String("name_person")) {
-            condition += kNameKey + QStringLiteral(" ILIKE ?");
+            condition += kNameKey + op;
             params << namePattern(text);
             continue;
         }
-        condition += QLatin1String(column) + QStringLiteral(" ILIKE ?");
+        condition += QLatin1String(column) + op;
         params << pattern;
     }
     if (const auto code = codeOf(text)) {

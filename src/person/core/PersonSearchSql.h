@@ -57,6 +57,12 @@ QString namePattern(QStringView text);
 // code; nullopt otherwise.
 std::optional<int> codeOf(QStringView text);
 
+// True when no character of text has two cases, nor is the lower case of
+// another character (ASCII digits, signs and blanks, the Arabic script, the
+// half-space): a pattern of such characters finds the same rows with LIKE as
+// with ILIKE.
+bool caseFree(QStringView text);
+
 // SearchAllFields: persons with the text in any of the searched columns, or
 // with the text as their code when it is a whole number; ordered by
 // name_person (code_person among equal names). limit > 0 returns the first
