@@ -321,8 +321,10 @@ int main(int argc, char** argv)
         QSqlQueryModel list;
         PaymentList::open(list, BuildReportRange(paid.dateFrom, paid.dateTo, QString(), QString()));
         const double listRead = ms(t.nsecsElapsed());
+        const qint64 afterList = residentKb();
         const bool xlsx = writeDataSetXlsx(&list, dataFolder.filePath(QStringLiteral("list.xlsx")));
         const double xlsxWritten = ms(t.nsecsElapsed());
+        const qint64 afterXlsx = residentKb();
         const PaymentList::BankFiles files =
             PaymentList::WriteBankFiles(list, {QStringLiteral("0100000001"), QStringLiteral("Bank")},
                                         dataFolder.filePath(QStringLiteral("bank")), QStringLiteral("1"));
@@ -338,7 +340,8 @@ int main(int argc, char** argv)
                       : QStringLiteral("bank files refused: ") + QString::number(files.faults.size()) +
                             QStringLiteral(" persons at fault")),
              payment);
-        out << "resident memory before the payment list " << before << " kB, after " << residentKb()
+        out << "resident memory before the payment list " << before << " kB, with the list read " << afterList
+            << " kB, after the .xlsx " << afterXlsx << " kB, after the bank files " << residentKb()
             << " kB\n";
         goal(QStringLiteral("payment list <= 10 s"), xlsx && payment <= 10000.0);
 

@@ -203,6 +203,20 @@ private slots:
         QVERIFY(!PaymentList::encodeBankText(QStringLiteral("漢"), bytes, wide));
     }
 
+    // The files are written line by line: a bank name the code page cannot hold
+    // is found only then, and leaves neither file behind.
+    void aBankNameOutsideTheCodePageLeavesNoFile()
+    {
+        QSqlQueryModel list;
+        PaymentList::open(list, month());
+        QTemporaryDir dir;
+        const PaymentList::BankFiles files = PaymentList::WriteBankFiles(
+            list, {QStringLiteral("0109876543"), QStringLiteral("بانک 漢")}, dir.path(), QStringLiteral("1"));
+        QVERIFY(!files.written);
+        QCOMPARE(files.message, ClaimTexts::kBankFileFailed + QStringLiteral("Windows-1256"));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     void settingsThatAreNotOneRowAreRefused_data()
     {
         QTest::addColumn<int>("rows");

@@ -13,6 +13,8 @@
 
 #include <iconv.h>
 
+#include <optional>
+
 namespace zz {
 
 namespace PaymentList {
@@ -38,16 +40,6 @@ bool usableField(const QString& text, bool blanksAllowed)
         if (c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n') ||
             (!blanksAllowed && c.isSpace()))
             return false;
-    }
-    return true;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes, QString& error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = path + QStringLiteral(" : ") + file.errorString();
-        return false;
     }
     return true;
 }
@@ -85,36 +77,113 @@ bool ReadBankSettings(BankSettings& out, QString& message)
     return true;
 }
 
-bool encodeBankText(const QString& text, QByteArray& out, bool& windows1256)
+namespace {
+
+bool isAscii(QStringView text)
 {
-    bool ascii = true;
     for (QChar c : text)
-        if (c.unicode() > 0x7f) {
-            ascii = false;
-            break;
+        if (c.unicode() > 0x7f)
+            return false;
+    return true;
+}
+
+// Turns the texts of one bank file into its bytes: as they are when the file
+// is ASCII, else in Windows-1256 (the Persian yeh written as the code page's
+// yeh). The converter is opened once for the whole file.
+class BankEncoder
+{
+public:
+    explicit BankEncoder(bool windows1256) : m_windows1256(windows1256)
+    {
+        if (m_windows1256)
+            m_cd = iconv_open("CP1256", "UTF-8");
+    }
+    ~BankEncoder()
+    {
+        if (m_cd != iconv_t(-1))
+            iconv_close(m_cd);
+    }
+    BankEncoder(const BankEncoder&) = delete;
+    BankEncoder& operator=(const BankEncoder&) = delete;
+
+    // False when a character has no place in the code page.
+    bool encode(const QString& text, QByteArray& out)
+    {
+        if (!m_windows1256) {
+            out = text.toLatin1();
+            return true;
         }
-    windows1256 = !ascii;
-    if (ascii) {
-        out = text.toLatin1();
+        if (m_cd == iconv_t(-1))
+            return false;
+        QString shown = text;
+        shown.replace(QChar(0x06CC), QChar(0x064A)); // Persian yeh: the code page's yeh
+        QByteArray utf8 = shown.toUtf8();
+        out.resize(utf8.size() * 2 + 16);
+        char* in = utf8.data();
+        size_t inLeft = size_t(utf8.size());
+        char* outPtr = out.data();
+        size_t outLeft = size_t(out.size());
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr); // a fresh start for each text
+        const size_t r = iconv(m_cd, &in, &inLeft, &outPtr, &outLeft);
+        if (r == size_t(-1) || inLeft != 0)
+            return false;
+        out.resize(out.size() - int(outLeft));
         return true;
     }
-    QString shown = text;
-    shown.replace(QChar(0x06CC), QChar(0x064A)); // Persian yeh: the code page's yeh
-    QByteArray utf8 = shown.toUtf8();
-    iconv_t cd = iconv_open("CP1256", "UTF-8");
-    if (cd == iconv_t(-1))
+
+private:
+    bool m_windows1256;
+    iconv_t m_cd = iconv_t(-1);
+};
+
+// One bank file being written: the text goes to a temporary file line by line,
+// and the file takes its name only at commit.
+class BankFileWriter
+{
+public:
+    BankFileWriter(const QString& path, bool windows1256) : m_file(path), m_encoder(windows1256) {}
+
+    bool open()
+    {
+        if (m_file.open(QIODevice::WriteOnly))
+            return true;
+        m_error = m_file.fileName() + QStringLiteral(" : ") + m_file.errorString();
         return false;
-    out.resize(utf8.size() * 2 + 16);
-    char* in = utf8.data();
-    size_t inLeft = size_t(utf8.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (r == size_t(-1) || inLeft != 0)
+    }
+    bool write(const QString& text)
+    {
+        if (!m_encoder.encode(text, m_bytes)) {
+            m_error = QStringLiteral("Windows-1256");
+            return false;
+        }
+        if (m_file.write(m_bytes) != m_bytes.size()) {
+            m_error = m_file.fileName() + QStringLiteral(" : ") + m_file.errorString();
+            return false;
+        }
+        return true;
+    }
+    bool commit()
+    {
+        if (m_file.commit())
+            return true;
+        m_error = m_file.fileName() + QStringLiteral(" : ") + m_file.errorString();
         return false;
-    out.resize(out.size() - int(outLeft));
-    return true;
+    }
+    const QString& error() const { return m_error; }
+
+private:
+    QSaveFile m_file;
+    BankEncoder m_encoder;
+    QByteArray m_bytes;
+    QString m_error;
+};
+
+} // namespace
+
+bool encodeBankText(const QString& text, QByteArray& out, bool& windows1256)
+{
+    windows1256 = !isAscii(text);
+    return BankEncoder(windows1256).encode(text, out);
 }
 
 BankFiles WriteBankFiles(const QSqlQueryModel& list, const BankSettings& settings, const QString& folder,
@@ -130,23 +199,33 @@ BankFiles WriteBankFiles(const QSqlQueryModel& list, const BankSettings& setting
     const int fName = fields.indexOf(QStringLiteral("name_person"));
     const int fAccount = fields.indexOf(QStringLiteral("acc_num"));
     const int fRepare = fields.indexOf(QStringLiteral("s_m_repare"));
-    QString details;
-    QString detailsA;
-    for (int r = 0; r < list.rowCount(); ++r) {
-        const QSqlRecord row = list.record(r);
-        const Money paid = Money::fromField(row.value(fRepare)).floor();
+    // A person's line: the account and whole rials paid; none for a person paid nothing.
+    struct Payment
+    {
+        QString account;
+        Money paid;
+    };
+    auto paymentOf = [&](int r) -> std::optional<Payment> {
+        const Money paid = Money::fromField(list.data(list.index(r, fRepare))).floor();
         if (paid.units() == 0)
+            return std::nullopt;
+        return Payment{list.data(list.index(r, fAccount)).toString().trimmed(), paid};
+    };
+
+    // First pass: the persons at fault, N and S, and the code page of each file.
+    bool accountsAscii = true;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const auto payment = paymentOf(r);
+        if (!payment)
             continue;
-        const QString account = row.value(fAccount).toString().trimmed();
-        if (paid.units() < 0 || !usableField(account, false)) {
-            result.faults << row.value(fCode).toString() + QLatin1Char(' ') + row.value(fName).toString();
+        if (payment->paid.units() < 0 || !usableField(payment->account, false)) {
+            result.faults << list.data(list.index(r, fCode)).toString() + QLatin1Char(' ') +
+                                 list.data(list.index(r, fName)).toString();
             continue;
         }
-        const QString amount = paid.toString();
-        details += account + QLatin1Char(',') + amount + QStringLiteral(",C,") + settings.bankName + kCrLf;
-        detailsA += account + QLatin1Char(' ') + amount + kCrLf;
+        accountsAscii = accountsAscii && isAscii(payment->account);
         ++result.lines;
-        result.total = result.total + paid;
+        result.total = result.total + payment->paid;
     }
     if (!result.faults.isEmpty()) {
         result.message =
@@ -155,33 +234,46 @@ BankFiles WriteBankFiles(const QSqlQueryModel& list, const BankSettings& setting
         result.total = Money();
         return result;
     }
-    const QString n = QString::number(result.lines);
-    const QString s = result.total.toString();
-    const QString bank = QStringLiteral("1,") + n + QLatin1Char(',') + s + kCrLf + settings.account +
-                         QLatin1Char(',') + s + QStringLiteral(",D") + kCrLf + details;
-    const QString bankA = QStringLiteral("N ") + n + QLatin1Char(' ') + settings.account + QLatin1Char(' ') +
-                          s + kCrLf + detailsA;
-    QByteArray bankBytes;
-    QByteArray bankABytes;
-    bool wideA = false;
-    if (!encodeBankText(bank, bankBytes, result.windows1256) || !encodeBankText(bankA, bankABytes, wideA)) {
-        result.message = ClaimTexts::kBankFileFailed + QStringLiteral("Windows-1256");
-        return result;
-    }
+    const bool settingsAscii = isAscii(settings.account);
+    result.windows1256 =
+        !(settingsAscii && accountsAscii && (result.lines == 0 || isAscii(settings.bankName)));
+    const bool bankAWide = !(settingsAscii && accountsAscii);
+
     if (!QDir().mkpath(folder)) {
         result.message = ClaimTexts::kBankFileFailed + folder;
         return result;
     }
     result.bankPath = QDir(folder).filePath(QStringLiteral("Bank_") + stamp + QStringLiteral(".TXT"));
     result.bankAPath = QDir(folder).filePath(QStringLiteral("BankA_") + stamp + QStringLiteral(".TXT"));
-    QString error;
-    if (!writeFile(result.bankPath, bankBytes, error)) {
-        result.message = ClaimTexts::kBankFileFailed + error;
+
+    // Second pass: both files line by line; a failure leaves neither (an
+    // uncommitted file is removed).
+    BankFileWriter bank(result.bankPath, result.windows1256);
+    BankFileWriter bankA(result.bankAPath, bankAWide);
+    const QString n = QString::number(result.lines);
+    const QString s = result.total.toString();
+    bool ok = bank.open() && bankA.open() &&
+              bank.write(QStringLiteral("1,") + n + QLatin1Char(',') + s + kCrLf + settings.account +
+                         QLatin1Char(',') + s + QStringLiteral(",D") + kCrLf) &&
+              bankA.write(QStringLiteral("N ") + n + QLatin1Char(' ') + settings.account + QLatin1Char(' ') +
+                          s + kCrLf);
+    for (int r = 0; ok && r < list.rowCount(); ++r) {
+        const auto payment = paymentOf(r);
+        if (!payment)
+            continue;
+        const QString amount = payment->paid.toString();
+        ok = bank.write(payment->account + QLatin1Char(',') + amount + QStringLiteral(",C,") +
+                        settings.bankName + kCrLf) &&
+             bankA.write(payment->account + QLatin1Char(' ') + amount + kCrLf);
+    }
+    if (!ok || !bank.commit()) {
+        result.message =
+            ClaimTexts::kBankFileFailed + (bank.error().isEmpty() ? bankA.error() : bank.error());
         return result;
     }
-    if (!writeFile(result.bankAPath, bankABytes, error)) {
+    if (!bankA.commit()) {
         QFile::remove(result.bankPath); // the pair or nothing
-        result.message = ClaimTexts::kBankFileFailed + error;
+        result.message = ClaimTexts::kBankFileFailed + bankA.error();
         return result;
     }
     result.written = true;
