@@ -249,6 +249,10 @@ private slots:
 
         Db::openShared(test::TestDatabase::target(database));
         QCOMPARE(title(), QStringLiteral("پیش از پشتیبان"));
+        // The restored database comes with planner statistics.
+        QVERIFY(Db::scalar(QStringLiteral("SELECT count(*) FROM pg_stats WHERE schemaname = 'public' "
+                                          "AND tablename = 'main_setting'"))
+                    .toInt() > 0);
         const QString kept = DatabaseRestore::keptName(database, Clock::now());
         QCOMPARE(kept, database + QStringLiteral("_old_20240501_083015"));
         QSqlDatabase old = Db::openNamed(QStringLiteral("zz_kept"), test::TestDatabase::target(kept));

@@ -221,6 +221,18 @@ Result run(const QString& serverName, const QString& file, const Progress& progr
             if (!ours)
                 throw DbError(QStringLiteral("فایل %1 پشتیبان پایگاه داده این برنامه نیست.").arg(file));
         }
+        // A restored database has no planner statistics until the server's
+        // own maintenance gets to it; the first searches on a large register
+        // would plan blind. Gathered here by the tables' owner, before anyone
+        // connects.
+        {
+            const QString name = QStringLiteral("zz_restore_analyze");
+            {
+                QSqlDatabase copy = Db::openNamed(name, into);
+                Db::execScript(copy, QStringLiteral("ANALYZE"));
+            }
+            Db::closeNamed(name);
+        }
 
         // The swap: nobody may connect meanwhile; the program's own connection
         // ends here, since it leads to the database replaced.
