@@ -221,15 +221,16 @@ Result run(const QString& serverName, const QString& file, const Progress& progr
             if (!ours)
                 throw DbError(QStringLiteral("فایل %1 پشتیبان پایگاه داده این برنامه نیست.").arg(file));
         }
-        // A restored database has no planner statistics until the server's
-        // own maintenance gets to it; the first searches on a large register
-        // would plan blind. Gathered here by the tables' owner, before anyone
-        // connects.
+        // A restored database has no planner statistics and no visibility
+        // map until the server's own maintenance gets to it: the first
+        // searches on a large register would plan blind and read the table
+        // behind every index entry. Both are made here by the tables' owner,
+        // before anyone connects.
         {
-            const QString name = QStringLiteral("zz_restore_analyze");
+            const QString name = QStringLiteral("zz_restore_vacuum");
             {
                 QSqlDatabase copy = Db::openNamed(name, into);
-                Db::execScript(copy, QStringLiteral("ANALYZE"));
+                Db::execScript(copy, QStringLiteral("VACUUM (ANALYZE)"));
             }
             Db::closeNamed(name);
         }
