@@ -124,12 +124,7 @@ int main(int argc, char** argv)
                                   "AND sdate = '1405/09/23'"));
 
     QTemporaryDir dataFolder;
-    SessionState& s = session();
-    s.AppFolder = dataFolder.path() + QLatin1Char('/');
-    s.UserName = QStringLiteral("a");
-    s.UserCode = 1;
-    s.IsAdmin = true;
-    s.TodayDate = QStringLiteral("1405/09/23");
+    bench::signInBenchUser(dataFolder.path());
     out << "persons " << Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toLongLong()
         << ", claim rows " << Db::scalar(QStringLiteral("SELECT count(*) FROM sup_ins_itm")).toLongLong()
         << "\n";

@@ -82,13 +82,8 @@ int main(int argc, char** argv)
     const bench::BenchRegister measured(parser, QStringLiteral("clinic"));
 
     QTemporaryDir dataFolder;
-    SessionState& s = session();
-    s.AppFolder = dataFolder.path() + QLatin1Char('/');
-    s.UserName = QStringLiteral("a");
-    s.UserCode = 1;
-    s.IsAdmin = true;
-    s.TodayDate = QStringLiteral("1405/09/23");
-    s.OrgTitle = QStringLiteral("درمانگاه 'مهر'");
+    bench::signInBenchUser(dataFolder.path());
+    session().OrgTitle = QStringLiteral("درمانگاه 'مهر'");
     const int runs = parser.value(QStringLiteral("runs")).toInt();
     const qint64 persons = Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toLongLong();
 

@@ -51,11 +51,7 @@ int main(int argc, char** argv)
     const bench::BenchRegister measured(parser, QStringLiteral("comms"));
 
     QTemporaryDir dataFolder;
-    SessionState& s = session();
-    s.AppFolder = dataFolder.path() + QLatin1Char('/');
-    s.UserCode = 1;
-    s.IsAdmin = true;
-    s.TodayDate = QStringLiteral("1405/09/23");
+    bench::signInBenchUser(dataFolder.path());
 
     // ---- the sender --------------------------------------------------------------
     const qint64 oldMessages = parser.value(QStringLiteral("old-messages")).toLongLong();

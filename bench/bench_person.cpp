@@ -45,12 +45,7 @@ int main(int argc, char** argv)
     const bench::BenchRegister measured(parser, QStringLiteral("person"));
 
     QTemporaryDir dataFolder;
-    SessionState& s = session();
-    s.AppFolder = dataFolder.path() + QLatin1Char('/');
-    s.UserName = QStringLiteral("a");
-    s.UserCode = 1;
-    s.IsAdmin = true;
-    s.TodayDate = QStringLiteral("1405/09/23");
+    bench::signInBenchUser(dataFolder.path());
 
     // A selective term (a national id of the register) and a very common one.
     const QString selective = Db::scalar(QStringLiteral("SELECT national_id FROM person WHERE code_person = "

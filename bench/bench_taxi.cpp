@@ -97,11 +97,7 @@ int main(int argc, char** argv)
     const bench::BenchRegister measured(parser, QStringLiteral("taxi"));
 
     QTemporaryDir dataFolder;
-    SessionState& s = session();
-    s.AppFolder = dataFolder.path() + QLatin1Char('/');
-    s.UserName = QStringLiteral("a");
-    s.UserCode = 1;
-    s.TodayDate = QStringLiteral("1405/09/23");
+    bench::signInBenchUser(dataFolder.path(), false);
     const qint64 trips = parser.value(QStringLiteral("trips")).toLongLong();
     const int operators = parser.value(QStringLiteral("operators")).toInt();
     const int runs = parser.value(QStringLiteral("runs")).toInt();

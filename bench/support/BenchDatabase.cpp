@@ -3,6 +3,7 @@
 #include <AppPaths.h>
 #include <DemoData.h>
 #include <Migrations.h>
+#include <SessionState.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,6 +11,16 @@
 #include <QTextStream>
 
 namespace zz::bench {
+
+void signInBenchUser(const QString& programFolder, bool administrator)
+{
+    SessionState& s = session();
+    s.AppFolder = programFolder + QLatin1Char('/');
+    s.UserName = QStringLiteral("a");
+    s.UserCode = 1;
+    s.IsAdmin = administrator;
+    s.TodayDate = QStringLiteral("1405/09/23");
+}
 
 namespace {
 const QString kAdminConnection = QStringLiteral("bench_admin");

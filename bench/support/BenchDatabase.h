@@ -10,6 +10,10 @@ class QCommandLineParser;
 // scripts/pg-private.sh starts (ZZ_TEST_PGHOST, ZZ_TEST_PGPORT, ZZ_TEST_PGUSER).
 namespace zz::bench {
 
+// The session of the benchmarks' clerk: user "a" (code 1), an administrator
+// unless told otherwise, today 1405/09/23, the program folder `programFolder`.
+void signInBenchUser(const QString& programFolder, bool administrator = true);
+
 // True when the server is named; otherwise prints how to start it.
 bool serverNamed();
 
