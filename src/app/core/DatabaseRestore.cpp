@@ -35,20 +35,26 @@ QString withSuffix(const QString& database, const QString& suffix)
     return database.left(63 - suffix.size()) + suffix;
 }
 
-// A connection for the work on databases (create, rename), to the server's
-// "postgres" database; closed when it goes out of scope.
-class AdminConnection
+// A named connection, closed when it goes out of scope (also when the work
+// on it throws).
+class ScopedConnection
 {
 public:
-    explicit AdminConnection(const DbTarget& target) { m_db = Db::openNamed(kAdminConnection, target); }
-    ~AdminConnection()
+    ScopedConnection(const QString& name, const DbTarget& target) : m_name(name)
+    {
+        m_db = Db::openNamed(m_name, target);
+    }
+    ~ScopedConnection()
     {
         m_db = QSqlDatabase();
-        Db::closeNamed(kAdminConnection);
+        Db::closeNamed(m_name);
     }
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
     QSqlDatabase db() const { return m_db; }
 
 private:
+    QString m_name;
     QSqlDatabase m_db;
 };
 
@@ -128,7 +134,8 @@ Result run(const QString& serverName, const QString& file, const Progress& progr
     Result result;
     const QDateTime now = Clock::now();
     QString restoring;
-    std::unique_ptr<AdminConnection> admin;
+    // The work on databases (create, rename), on the server's "postgres" database.
+    std::unique_ptr<ScopedConnection> admin;
     bool created = false;
     try {
         QSqlDatabase shared = Db::adoc();
@@ -154,7 +161,7 @@ Result run(const QString& serverName, const QString& file, const Progress& progr
         const bool local = serverName.trimmed() == QLatin1String(".");
         DbTarget adminTarget = local ? EmbeddedServer::superuserTarget(QStringLiteral("postgres")) : app;
         adminTarget.database = QStringLiteral("postgres");
-        admin = std::make_unique<AdminConnection>(adminTarget);
+        admin = std::make_unique<ScopedConnection>(kAdminConnection, adminTarget);
 
         // The copy gets the collation and character type of the database it replaces.
         QSqlQuery old =
@@ -205,34 +212,18 @@ Result run(const QString& serverName, const QString& file, const Progress& progr
                               ? QStringLiteral("pg_restore با کد %1 پایان یافت.").arg(restored.exitCode)
                               : restored.errors);
         // A program database holds its schema history; anything else is not
-        // a backup of this program.
+        // a backup of this program. A restored database has no planner
+        // statistics and no visibility map until the server's own maintenance
+        // gets to it: the first searches on a large register would plan blind
+        // and read the table behind every index entry. Both are made here by
+        // the tables' owner, before anyone connects.
         {
-            DbTarget check = adminTarget;
-            check.database = restoring;
-            const QString name = QStringLiteral("zz_restore_check");
-            bool ours = false;
-            {
-                QSqlDatabase copy = Db::openNamed(name, check);
-                ours = Db::scalar(copy,
-                                  QStringLiteral("SELECT to_regclass('public.schema_version') IS NOT NULL"))
-                           .toBool();
-            }
-            Db::closeNamed(name);
-            if (!ours)
+            ScopedConnection copy(QStringLiteral("zz_restore_copy"), into);
+            if (!Db::scalar(copy.db(),
+                            QStringLiteral("SELECT to_regclass('public.schema_version') IS NOT NULL"))
+                     .toBool())
                 throw DbError(QStringLiteral("فایل %1 پشتیبان پایگاه داده این برنامه نیست.").arg(file));
-        }
-        // A restored database has no planner statistics and no visibility
-        // map until the server's own maintenance gets to it: the first
-        // searches on a large register would plan blind and read the table
-        // behind every index entry. Both are made here by the tables' owner,
-        // before anyone connects.
-        {
-            const QString name = QStringLiteral("zz_restore_vacuum");
-            {
-                QSqlDatabase copy = Db::openNamed(name, into);
-                Db::execScript(copy, QStringLiteral("VACUUM (ANALYZE)"));
-            }
-            Db::closeNamed(name);
+            Db::execScript(copy.db(), QStringLiteral("VACUUM (ANALYZE)"));
         }
 
         // The swap: nobody may connect meanwhile; the program's own connection

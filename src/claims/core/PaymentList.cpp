@@ -143,35 +143,26 @@ class BankFileWriter
 public:
     BankFileWriter(const QString& path, bool windows1256) : m_file(path), m_encoder(windows1256) {}
 
-    bool open()
-    {
-        if (m_file.open(QIODevice::WriteOnly))
-            return true;
-        m_error = m_file.fileName() + QStringLiteral(" : ") + m_file.errorString();
-        return false;
-    }
+    bool open() { return m_file.open(QIODevice::WriteOnly) || failed(); }
     bool write(const QString& text)
     {
         if (!m_encoder.encode(text, m_bytes)) {
             m_error = QStringLiteral("Windows-1256");
             return false;
         }
-        if (m_file.write(m_bytes) != m_bytes.size()) {
-            m_error = m_file.fileName() + QStringLiteral(" : ") + m_file.errorString();
-            return false;
-        }
-        return true;
+        return m_file.write(m_bytes) == m_bytes.size() || failed();
     }
-    bool commit()
-    {
-        if (m_file.commit())
-            return true;
-        m_error = m_file.fileName() + QStringLiteral(" : ") + m_file.errorString();
-        return false;
-    }
+    bool commit() { return m_file.commit() || failed(); }
     const QString& error() const { return m_error; }
 
 private:
+    // Keeps the file's error (its name and the reason); false.
+    bool failed()
+    {
+        m_error = m_file.fileName() + QStringLiteral(" : ") + m_file.errorString();
+        return false;
+    }
+
     QSaveFile m_file;
     BankEncoder m_encoder;
     QByteArray m_bytes;

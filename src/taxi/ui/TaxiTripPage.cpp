@@ -3,7 +3,6 @@
 #include "TaxiDesk.h"
 #include "TripListTitles.h"
 
-#include <Database.h>
 #include <EnterChain.h>
 #include <ModuleRegistry.h>
 #include <MoneyDelegate.h>
@@ -17,6 +16,7 @@
 #include <Shell.h>
 #include <SlotGuard.h>
 #include <SmsQueue.h>
+#include <TaxiLookups.h>
 #include <TemplateFiles.h>
 #include <TfrmQSearch.h>
 #include <TripReports.h>
@@ -67,14 +67,13 @@ std::optional<qint64> typedCode(const QLineEdit* box)
     return parseWholeNumber(t, 0, std::numeric_limits<qint32>::max());
 }
 
-void fillCombo(QComboBox* box, const QString& sql, const QVariantList& params = {})
+void fillCombo(QComboBox* box, const QList<TaxiLookups::CodeName>& rows)
 {
     const QVariant keep = box->currentData();
     box->clear();
     box->addItem(QString(), qint64(0));
-    QSqlQuery q = Db::exec(sql, params);
-    while (q.next())
-        box->addItem(q.value(1).toString().trimmed(), q.value(0).toLongLong());
+    for (const TaxiLookups::CodeName& row : rows)
+        box->addItem(row.name, row.code);
     const int i = box->findData(keep);
     box->setCurrentIndex(i < 0 ? 0 : i);
 }
@@ -481,18 +480,10 @@ void TaxiTripPage::buildList()
 
 void TaxiTripPage::reloadLookups()
 {
-    const TaxiNames::Statement drivers = TaxiNames::drivers(m_desk.settings);
-    fillCombo(DBLCB_Name_driver,
-              QStringLiteral("SELECT d.code_person, n.name_person FROM taxitel_driver d JOIN (") +
-                  drivers.sql +
-                  QStringLiteral(") AS n ON n.code_person = d.code_person ORDER BY d.row_id, d.code_person"),
-              drivers.params);
-    fillCombo(DBLCB_Name_Machine,
-              QStringLiteral("SELECT code_machine, name_machine FROM taxitel_machine ORDER BY code_machine"));
-    fillCombo(DBLCB_Name_path,
-              QStringLiteral("SELECT code_path, name_path FROM taxitel_path ORDER BY code_path"));
-    fillCombo(DBLCB_Name_Noa_Service, QStringLiteral("SELECT code_kind_service, name_kind_service FROM "
-                                                     "taxitel_kind_service ORDER BY code_kind_service"));
+    fillCombo(DBLCB_Name_driver, TaxiLookups::drivers(m_desk.settings));
+    fillCombo(DBLCB_Name_Machine, TaxiLookups::cars());
+    fillCombo(DBLCB_Name_path, TaxiLookups::routes());
+    fillCombo(DBLCB_Name_Noa_Service, TaxiLookups::kinds());
     const bool kinds = m_desk.settings.showKindService;
     L_Noa_Service->setVisible(kinds);
     DBE_Code_Noa_Service->setVisible(kinds);
@@ -766,15 +757,13 @@ void TaxiTripPage::applyRoute()
     if (code == 0)
         return;
     syncCombo(DBE_Code_path, DBLCB_Name_path);
-    QSqlQuery q = Db::exec(
-        QStringLiteral("SELECT name_path, cost, \"limit\", duration FROM taxitel_path WHERE code_path = ?"),
-        {code});
-    if (!q.next())
+    const auto route = TaxiLookups::route(code);
+    if (!route)
         return;
-    DBE_Maghsad->setText(q.value(0).toString().trimmed());
-    DBE_Bed->setText(Money::fromField(q.value(1)).floor().toString());
-    DBE_Saghf->setText(Money::fromField(q.value(2)).floor().toString());
-    DBE_Modat->setText(QString::number(q.value(3).toLongLong()));
+    DBE_Maghsad->setText(route->destination);
+    DBE_Bed->setText(route->fare.floor().toString());
+    DBE_Saghf->setText(route->ceiling.floor().toString());
+    DBE_Modat->setText(QString::number(route->minutes));
 }
 
 void TaxiTripPage::fillCarFromDriver()
