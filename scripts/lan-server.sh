@@ -105,6 +105,24 @@ if ((restart_cluster)); then
 fi
 psql_admin -c "ALTER SYSTEM SET password_encryption = 'scram-sha-256'"
 
+# Memory for a server of its own: a quarter of the machine's memory for shared
+# buffers (at most 8 GB) instead of the 128 MB default, which a register of a
+# million persons outgrows. A size the administrator already chose stays.
+if ((restart_cluster)) && [ "$(psql_admin -A -t -c "SELECT pg_size_bytes(current_setting('shared_buffers')) = 128 * 1024 * 1024")" = "t" ]; then
+  memory_mb=$(($(awk '/^MemTotal:/ {print $2}' /proc/meminfo) / 1024))
+  buffers_mb=$((memory_mb / 4))
+  ((buffers_mb > 8192)) && buffers_mb=8192
+  ((buffers_mb < 128)) && buffers_mb=128
+  maintenance_mb=$((memory_mb / 16))
+  ((maintenance_mb > 1024)) && maintenance_mb=1024
+  ((maintenance_mb < 64)) && maintenance_mb=64
+  psql_admin -c "ALTER SYSTEM SET shared_buffers = '${buffers_mb}MB'" \
+    -c "ALTER SYSTEM SET effective_cache_size = '$((memory_mb / 2))MB'" \
+    -c "ALTER SYSTEM SET maintenance_work_mem = '${maintenance_mb}MB'" \
+    -c "ALTER SYSTEM SET max_wal_size = '4GB'"
+  settings_changed=1
+fi
+
 hba=$(psql_admin -A -t -c "SHOW hba_file")
 line="host    $database    $role    $subnet    scram-sha-256"
 if ! grep -qxF "$line" "$hba"; then
@@ -113,7 +131,7 @@ if ! grep -qxF "$line" "$hba"; then
 fi
 if ((settings_changed)); then
   pg_ctlcluster 15 main restart
-  echo "lan-server: the server was restarted to listen on the network"
+  echo "lan-server: the server was restarted for its new settings"
 else
   psql_admin -c "SELECT pg_reload_conf()" >/dev/null
 fi

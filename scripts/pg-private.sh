@@ -22,6 +22,17 @@ _pg_free_port() {
   echo "$port"
 }
 
+# The memory settings the program gives its own local server (ServerMemory in
+# the common module): the tests and benchmarks run on what an office runs on.
+_pg_memory_options() {
+  local mb buffers maintenance
+  mb=$(($(awk '/^MemTotal:/ {print $2}' /proc/meminfo) / 1024))
+  buffers=$((mb / 4)); ((buffers > 2048)) && buffers=2048; ((buffers < 128)) && buffers=128
+  maintenance=$((mb / 16)); ((maintenance > 512)) && maintenance=512; ((maintenance < 64)) && maintenance=64
+  echo "-c shared_buffers=${buffers}MB -c effective_cache_size=$((mb / 2 > 512 ? mb / 2 : 512))MB" \
+    "-c maintenance_work_mem=${maintenance}MB -c max_wal_size=4096MB"
+}
+
 # _pg_new_server <folder>: a new cluster in <folder>/data, started on its
 # socket in <folder> and on 127.0.0.1 at a free port, which it prints.
 _pg_new_server() {
@@ -37,7 +48,7 @@ _pg_new_server() {
   }
   port=$(_pg_free_port)
   _pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+    -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 $(_pg_memory_options)" \
     start >/dev/null || {
     cat "$dir/server.log" >&2
     return 1

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace zz;
 
@@ -334,6 +335,50 @@ private slots:
         QCOMPARE(Db::scalar(read, {first}).toString(), QStringLiteral("1403/01/01"));
         QCOMPARE(Db::scalar(read, {second}).toString(), Tmastdata::sdate(summer));
         QCOMPARE(Db::scalar(read, {none}).toString(), QStringLiteral("کهنه"));
+    }
+
+    // Person batches are interleaved (every n-th code): together they reach
+    // every row once, progress climbs to the whole, and a stop after the first
+    // batch keeps that batch only.
+    void regDateFillInterleavedBatches()
+    {
+        Db::exec(
+            QStringLiteral("INSERT INTO person (code_person, name_person, ins_time) "
+                           "SELECT c, 'شخص ' || c, '2024-03-20 10:00' FROM generate_series(100, 122) c"));
+        Db::exec(QStringLiteral("UPDATE person SET RegDate = NULL"));
+        const qint64 withTime =
+            Db::scalar(QStringLiteral("SELECT count(*) FROM person WHERE ins_time IS NOT NULL")).toLongLong();
+        const qint64 all = Db::scalar(QStringLiteral("SELECT count(*) FROM person")).toLongLong();
+
+        QList<qint64> reported;
+        const auto stopAfterFirst = [&](qint64 done, qint64 total) {
+            reported << done;
+            return total != all;
+        };
+        const qint64 first =
+            MaintenanceRepairs::FillRegDates(MaintenanceRepairs::RegDateTable::Person, stopAfterFirst, 4);
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(first > 0 && first < withTime);
+        QCOMPARE(
+            Db::scalar(QStringLiteral("SELECT count(*) FROM person WHERE RegDate IS NOT NULL")).toLongLong(),
+            first);
+
+        reported.clear();
+        const qint64 rest = MaintenanceRepairs::FillRegDates(
+            MaintenanceRepairs::RegDateTable::Person,
+            [&](qint64 done, qint64) {
+                reported << done;
+                return true;
+            },
+            4);
+        QCOMPARE(first + rest, withTime);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT count(*) FROM person WHERE ins_time IS NOT NULL "
+                                           "AND RegDate IS DISTINCT FROM '1403/01/01'"))
+                     .toLongLong(),
+                 qint64(0));
+        QCOMPARE(reported.size(), int((all + 3) / 4));
+        QVERIFY(std::is_sorted(reported.cbegin(), reported.cend()));
+        QCOMPARE(reported.last(), all);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <AppPaths.h>
 #include <EmbeddedServer.h>
 #include <Migrations.h>
+#include <ServerMemory.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,6 +34,28 @@ private slots:
         qunsetenv("ZZ_EMBEDDED_PGDATA");
     }
 
+    void memorySettingsFollowTheMachine_data()
+    {
+        QTest::addColumn<qint64>("gib");
+        QTest::addColumn<qint64>("sharedBuffersMb");
+        QTest::addColumn<qint64>("maintenanceMb");
+        QTest::newRow("no memory read") << qint64(0) << qint64(128) << qint64(64);
+        QTest::newRow("2 GB") << qint64(2) << qint64(512) << qint64(128);
+        QTest::newRow("8 GB") << qint64(8) << qint64(2048) << qint64(512);
+        QTest::newRow("64 GB: capped") << qint64(64) << qint64(2048) << qint64(512);
+    }
+    void memorySettingsFollowTheMachine()
+    {
+        QFETCH(qint64, gib);
+        QFETCH(qint64, sharedBuffersMb);
+        QFETCH(qint64, maintenanceMb);
+        const ServerMemory::Settings s = ServerMemory::forMemory(gib << 30);
+        QCOMPARE(s.sharedBuffersMb, sharedBuffersMb);
+        QCOMPARE(s.maintenanceWorkMemMb, maintenanceMb);
+        QVERIFY(ServerMemory::configText(s).contains(
+            QStringLiteral("shared_buffers = %1MB\n").arg(sharedBuffersMb)));
+    }
+
     void createdStartedAndReachedOnFirstUse()
     {
         const DbTarget target = EmbeddedServer::ensureRunning(QStringLiteral("Zuzuduzar"));
@@ -51,6 +74,16 @@ private slots:
             QCOMPARE(Db::scalar(db, QStringLiteral("SHOW server_encoding")).toString(),
                      QStringLiteral("UTF8"));
             QCOMPARE(Db::scalar(db, QStringLiteral("SHOW listen_addresses")).toString(), QString());
+            // Memory sized from this machine, not the server's 128 MB default.
+            const ServerMemory::Settings memory = ServerMemory::forMemory(ServerMemory::physicalMemory());
+            QCOMPARE(Db::scalar(db, QStringLiteral("SELECT pg_size_bytes(current_setting('shared_buffers')) "
+                                                   "/ 1048576"))
+                         .toLongLong(),
+                     memory.sharedBuffersMb);
+            QCOMPARE(Db::scalar(db, QStringLiteral("SELECT pg_size_bytes(current_setting('max_wal_size')) "
+                                                   "/ 1048576"))
+                         .toLongLong(),
+                     memory.maxWalSizeMb);
         }
         Db::closeNamed(QStringLiteral("embedded"));
     }

@@ -125,7 +125,7 @@ DocumentRepair RepairDocumentRegDate(qint64 id)
     return result;
 }
 
-qint64 FillRegDates(RegDateTable table, const Progress& progress)
+qint64 FillRegDates(RegDateTable table, const Progress& progress, qint64 batchRows)
 {
     // Names from these constants only.
     const bool person = table == RegDateTable::Person;
@@ -133,39 +133,56 @@ qint64 FillRegDates(RegDateTable table, const Progress& progress)
     const QString key = person ? QStringLiteral("code_person") : QStringLiteral("id_sup_ins_itm");
     const QString column = person ? QStringLiteral("RegDate") : QStringLiteral("Itm_RegDate");
     const Range r = rangeOf(name, key);
+    batchRows = qMax<qint64>(1, batchRows);
+
+    // Every entry day of the table, converted once with the program's own
+    // converter; each batch writes its rows in one statement.
+    QSqlQuery dayRows = Db::exec(
+        QStringLiteral("SELECT DISTINCT ins_time::date FROM %1 WHERE ins_time IS NOT NULL").arg(name));
+    QStringList dayTexts;
+    QStringList persian;
+    while (dayRows.next()) {
+        const QDate day = dayRows.value(0).toDate();
+        dayTexts << day.toString(Qt::ISODate);
+        persian << Tmastdata::sdate(day);
+    }
+    if (dayTexts.isEmpty())
+        return 0;
+    const QString days = QStringLiteral("{") + dayTexts.join(QLatin1Char(',')) + QLatin1Char('}');
+    const QString persianDays = QStringLiteral("{") + persian.join(QLatin1Char(',')) + QLatin1Char('}');
+    const QString update = QStringLiteral("UPDATE %1 t SET %2 = d.persian "
+                                          "FROM unnest(?::date[], ?::varchar[]) AS d(day, persian) "
+                                          "WHERE t.ins_time IS NOT NULL AND t.ins_time::date = d.day "
+                                          "AND t.%2 IS DISTINCT FROM d.persian AND ")
+                               .arg(name, column);
+
+    // A person row carries some twenty indexes, and a changed row that finds
+    // no room on its own page needs a new entry in each. So the person batches
+    // are interleaved (every n-th code), about one row of each page per batch:
+    // once a batch is committed, the next one finds the room its row versions
+    // left and writes in place, without touching the indexes. Claim rows, with
+    // few indexes, go in ranges of their id.
+    const qint64 batches =
+        person ? qMax<qint64>(1, (r.count + batchRows - 1) / batchRows) : (r.high - r.low) / batchRows + 1;
     qint64 changed = 0;
-    for (qint64 low = r.low; low <= r.high; low += kBatch) {
-        const qint64 high = low + kBatch - 1;
+    for (qint64 batch = 0; batch < batches && r.count > 0; ++batch) {
+        QSqlQuery q;
         {
             Transaction tx;
-            // The days of the batch, converted here with the program's own
-            // converter, then written in one statement.
-            QSqlQuery days = Db::exec(QStringLiteral("SELECT DISTINCT ins_time::date FROM %1 "
-                                                     "WHERE %2 BETWEEN ? AND ? AND ins_time IS NOT NULL")
-                                          .arg(name, key),
-                                      {low, high});
-            QStringList dayTexts;
-            QStringList persian;
-            while (days.next()) {
-                const QDate day = days.value(0).toDate();
-                dayTexts << day.toString(Qt::ISODate);
-                persian << Tmastdata::sdate(day);
+            if (person) {
+                q = Db::exec(update + QStringLiteral("((t.%1 % ?) + ?) % ? = ?").arg(key),
+                             {days, persianDays, batches, batches, batches, batch});
+            } else {
+                const qint64 low = r.low + batch * batchRows;
+                q = Db::exec(update + QStringLiteral("t.%1 BETWEEN ? AND ?").arg(key),
+                             {days, persianDays, low, low + batchRows - 1});
             }
-            if (!dayTexts.isEmpty()) {
-                changed += Db::exec(QStringLiteral("UPDATE %1 t SET %3 = d.persian "
-                                                   "FROM unnest(?::date[], ?::varchar[]) AS d(day, persian) "
-                                                   "WHERE t.%2 BETWEEN ? AND ? AND t.ins_time IS NOT NULL "
-                                                   "AND t.ins_time::date = d.day "
-                                                   "AND t.%3 IS DISTINCT FROM d.persian")
-                                        .arg(name, key, column),
-                                    {QStringLiteral("{") + dayTexts.join(QLatin1Char(',')) + QLatin1Char('}'),
-                                     QStringLiteral("{") + persian.join(QLatin1Char(',')) + QLatin1Char('}'),
-                                     low, high})
-                               .numRowsAffected();
-            }
+            changed += q.numRowsAffected();
             tx.commit();
         }
-        if (progress && !progress(progressAt(r, high + 1), r.count))
+        const qint64 done =
+            person ? r.count * (batch + 1) / batches : progressAt(r, r.low + (batch + 1) * batchRows);
+        if (progress && !progress(done, r.count))
             break;
     }
     return changed;

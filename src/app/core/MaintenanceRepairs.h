@@ -56,13 +56,13 @@ DocumentRepair RepairDocumentRegDate(qint64 id);
 // Tmastdata::sdate: person.RegDate, or sup_ins_itm.Itm_RegDate. Rows without
 // an entry time are left alone. Each batch is a transaction of its own, so a
 // stop (the progress callback returning false) keeps what was done. Returns the
-// rows whose date changed.
+// rows whose date changed. A batch holds about batchRows rows.
 enum class RegDateTable
 {
     Person,
     ClaimRows,
 };
-qint64 FillRegDates(RegDateTable table, const Progress& progress = {});
+qint64 FillRegDates(RegDateTable table, const Progress& progress = {}, qint64 batchRows = 50000);
 
 // The statement the re-assignment's heads come from, as it was always shown.
 QString headsStatementText();

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AppSettings.h"
+#include "ServerMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,33 @@ void createCluster(const QString& dir)
                    .toUtf8());
     conf.close();
     giveToServerAccount(dir);
+}
+
+// The memory settings, sized from this machine's memory, in a file of their
+// own that the server's configuration includes: written before each start, so
+// that a cluster made by an earlier version gets them too and a machine that
+// gained memory uses it. A setting made with ALTER SYSTEM still wins (the
+// server reads postgresql.auto.conf last).
+void writeMemorySettings(const QString& dir)
+{
+    const QString name = QStringLiteral("zuzuduzar-memory.conf");
+    QFile settings(dir + QLatin1Char('/') + name);
+    if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(QStringLiteral("Cannot write %1").arg(settings.fileName()));
+    settings.write(
+        ServerMemory::configText(ServerMemory::forMemory(ServerMemory::physicalMemory())).toUtf8());
+    settings.close();
+
+    const QByteArray include = QStringLiteral("include_if_exists = '%1'\n").arg(name).toUtf8();
+    QFile conf(dir + QStringLiteral("/postgresql.conf"));
+    if (!conf.open(QIODevice::ReadWrite))
+        throw DbError(QStringLiteral("Cannot write %1").arg(conf.fileName()));
+    if (!conf.readAll().contains(include)) {
+        conf.seek(conf.size());
+        conf.write("\n# Memory sized by the program from this machine's memory.\n" + include);
+    }
+    conf.close();
+    giveToServerAccount(settings.fileName());
 }
 
 bool serverRunning(const QString& dir)
@@ -364,8 +392,10 @@ DbTarget EmbeddedServer::ensureRunning(const QString& database)
     if (!QFile::exists(dir + QStringLiteral("/PG_VERSION")))
         createCluster(dir);
     const bool rulesChanged = writeAccessRules(dir);
-    if (!serverRunning(dir))
+    if (!serverRunning(dir)) {
+        writeMemorySettings(dir);
         startServer(dir);
+    }
     ensureApplicationRole(dir, rulesChanged);
     if (databaseExistsIn(dir, database))
         handOver(dir, database);
