@@ -104,7 +104,8 @@ int main(int argc, char** argv)
     parser.addOption(
         {QStringLiteral("database"), QStringLiteral("Reuse this demo database."), QStringLiteral("name")});
     parser.addOption({QStringLiteral("keep"), QStringLiteral("Keep the scratch database.")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs of the backup and the restore."),
+    parser.addOption({QStringLiteral("runs"),
+                      QStringLiteral("Timed runs of the backup and the restore (0: none)."),
                       QStringLiteral("n"), QStringLiteral("2")});
     parser.addOption({QStringLiteral("exchange-rows"), QStringLiteral("Persons exported and imported."),
                       QStringLiteral("n"), QStringLiteral("100000")});
@@ -140,77 +141,83 @@ int main(int argc, char** argv)
     const QString pgDump = PgTools::toolPath(QStringLiteral("pg_dump"), major, &error);
     const QString pgRestore = PgTools::toolPath(QStringLiteral("pg_restore"), major, &error);
 
-    // Backup: the bare tool, then the program's (tool, check, rename), in
-    // turns; the best run of each counts.
-    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
-    const QString bare = dir.filePath(QStringLiteral("bare.dump"));
-    const QString backupFile = dir.filePath(QStringLiteral("program.BAK"));
-    qint64 bareDump = -1;
-    qint64 programDump = -1;
+    // --runs 0 leaves the backup and the restore out (the exchange file and
+    // the repairs only).
+    const int runs = std::max(0, parser.value(QStringLiteral("runs")).toInt());
     QElapsedTimer timer;
-    for (int run = 0; run < runs; ++run) {
-        const qint64 tool = timeTool(pgDump,
-                                     QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), bare}
-                                         << PgTools::connectionArguments(target),
-                                     target);
-        timer.restart();
-        const DatabaseBackup::Result backup = DatabaseBackup::run(Db::adoc(), backupFile);
-        const qint64 ours = timer.elapsed();
-        if (!backup.ok || tool < 0) {
-            out() << "backup failed: " << backup.error << '\n';
-            return 1;
+    if (runs > 0) {
+        // Backup: the bare tool, then the program's (tool, check, rename), in
+        // turns; the best run of each counts.
+        const QString bare = dir.filePath(QStringLiteral("bare.dump"));
+        const QString backupFile = dir.filePath(QStringLiteral("program.BAK"));
+        qint64 bareDump = -1;
+        qint64 programDump = -1;
+        for (int run = 0; run < runs; ++run) {
+            const qint64 tool = timeTool(pgDump,
+                                         QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), bare}
+                                             << PgTools::connectionArguments(target),
+                                         target);
+            timer.restart();
+            const DatabaseBackup::Result backup = DatabaseBackup::run(Db::adoc(), backupFile);
+            const qint64 ours = timer.elapsed();
+            if (!backup.ok || tool < 0) {
+                out() << "backup failed: " << backup.error << '\n';
+                return 1;
+            }
+            out() << "run " << run + 1 << "             pg_dump " << tool << " ms, backup " << ours << " ms\n"
+                  << Qt::flush;
+            bareDump = bareDump < 0 ? tool : std::min(bareDump, tool);
+            programDump = programDump < 0 ? ours : std::min(programDump, ours);
         }
-        out() << "run " << run + 1 << "             pg_dump " << tool << " ms, backup " << ours << " ms\n"
+        const double dumpRatio = double(programDump) / double(std::max<qint64>(1, bareDump));
+        out() << "pg_dump -Fc       " << bareDump << " ms, " << QFile(bare).size() / 1024 / 1024 << " MiB\n"
+              << "backup            " << programDump << " ms (" << QString::number(dumpRatio, 'f', 2)
+              << " x the bare tool)\n"
               << Qt::flush;
-        bareDump = bareDump < 0 ? tool : std::min(bareDump, tool);
-        programDump = programDump < 0 ? ours : std::min(programDump, ours);
-    }
-    const double dumpRatio = double(programDump) / double(std::max<qint64>(1, bareDump));
-    out() << "pg_dump -Fc       " << bareDump << " ms, " << QFile(bare).size() / 1024 / 1024 << " MiB\n"
-          << "backup            " << programDump << " ms (" << QString::number(dumpRatio, 'f', 2)
-          << " x the bare tool)\n"
-          << Qt::flush;
-    goals << Goal{QStringLiteral("backup <= 1.5x pg_dump"), dumpRatio <= 1.5};
+        goals << Goal{QStringLiteral("backup <= 1.5x pg_dump"), dumpRatio <= 1.5};
 
-    // Restore: the bare tool into a new database, then the program's restore
-    // (new database, swap) of its own backup.
-    const QString bareCopy = name.left(40) + QStringLiteral("_bare");
-    QSqlDatabase admin =
-        Db::openNamed(QStringLiteral("bench_admin"), bench::serverTarget(QStringLiteral("postgres")));
-    DbTarget bareTarget = target;
-    bareTarget.database = bareCopy;
-    qint64 bareRestore = -1;
-    qint64 programRestore = -1;
-    for (int run = 0; run < runs; ++run) {
-        Db::execScript(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(bareCopy));
-        Db::execScript(
-            admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'")
-                       .arg(bareCopy));
-        const qint64 tool = timeTool(
-            pgRestore, QStringList{} << PgTools::connectionArguments(bareTarget) << bare, bareTarget);
-        Db::execScript(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(bareCopy));
-        timer.restart();
-        const DatabaseRestore::Result restore = DatabaseRestore::run(session().ServerName, backupFile);
-        const qint64 ours = timer.elapsed();
-        if (!restore.ok || tool < 0) {
-            out() << "restore failed: " << restore.error << '\n';
-            return 1;
+        // Restore: the bare tool into a new database, then the program's restore
+        // (new database, swap) of its own backup.
+        const QString bareCopy = name.left(40) + QStringLiteral("_bare");
+        QSqlDatabase admin =
+            Db::openNamed(QStringLiteral("bench_admin"), bench::serverTarget(QStringLiteral("postgres")));
+        DbTarget bareTarget = target;
+        bareTarget.database = bareCopy;
+        qint64 bareRestore = -1;
+        qint64 programRestore = -1;
+        for (int run = 0; run < runs; ++run) {
+            Db::execScript(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(bareCopy));
+            Db::execScript(
+                admin,
+                QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'")
+                    .arg(bareCopy));
+            const qint64 tool = timeTool(
+                pgRestore, QStringList{} << PgTools::connectionArguments(bareTarget) << bare, bareTarget);
+            Db::execScript(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(bareCopy));
+            timer.restart();
+            const DatabaseRestore::Result restore = DatabaseRestore::run(session().ServerName, backupFile);
+            const qint64 ours = timer.elapsed();
+            if (!restore.ok || tool < 0) {
+                out() << "restore failed: " << restore.error << '\n';
+                return 1;
+            }
+            Db::execScript(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(restore.keptDatabase));
+            bench::openDatabase(name);
+            out() << "run " << run + 1 << "             pg_restore " << tool << " ms, restore " << ours
+                  << " ms\n"
+                  << Qt::flush;
+            bareRestore = bareRestore < 0 ? tool : std::min(bareRestore, tool);
+            programRestore = programRestore < 0 ? ours : std::min(programRestore, ours);
         }
-        Db::execScript(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(restore.keptDatabase));
-        bench::openDatabase(name);
-        out() << "run " << run + 1 << "             pg_restore " << tool << " ms, restore " << ours << " ms\n"
+        admin = QSqlDatabase();
+        Db::closeNamed(QStringLiteral("bench_admin"));
+        const double restoreRatio = double(programRestore) / double(std::max<qint64>(1, bareRestore));
+        out() << "pg_restore        " << bareRestore << " ms\n"
+              << "restore           " << programRestore << " ms (" << QString::number(restoreRatio, 'f', 2)
+              << " x the bare tool; swap included)\n"
               << Qt::flush;
-        bareRestore = bareRestore < 0 ? tool : std::min(bareRestore, tool);
-        programRestore = programRestore < 0 ? ours : std::min(programRestore, ours);
+        goals << Goal{QStringLiteral("restore <= 1.5x pg_restore"), restoreRatio <= 1.5};
     }
-    admin = QSqlDatabase();
-    Db::closeNamed(QStringLiteral("bench_admin"));
-    const double restoreRatio = double(programRestore) / double(std::max<qint64>(1, bareRestore));
-    out() << "pg_restore        " << bareRestore << " ms\n"
-          << "restore           " << programRestore << " ms (" << QString::number(restoreRatio, 'f', 2)
-          << " x the bare tool; swap included)\n"
-          << Qt::flush;
-    goals << Goal{QStringLiteral("restore <= 1.5x pg_restore"), restoreRatio <= 1.5};
 
     // The exchange file: the first persons out, removed, and in again.
     const qint64 exchangeRows = parser.value(QStringLiteral("exchange-rows")).toLongLong();
