@@ -79,11 +79,6 @@ qint64 timeTool(const QString& program, const QStringList& args, const DbTarget&
     return timer.elapsed();
 }
 
-QString verdict(bool met)
-{
-    return met ? QStringLiteral("met") : QStringLiteral("NOT met");
-}
-
 struct Goal
 {
     QString name;
@@ -306,7 +301,7 @@ int main(int argc, char** argv)
 
     QStringList summary;
     for (const Goal& g : goals)
-        summary << g.name + QLatin1Char(' ') + verdict(g.met);
+        summary << g.name + QLatin1Char(' ') + bench::verdict(g.met);
     out() << "goals: " << summary.join(QStringLiteral("; ")) << '\n' << Qt::flush;
     return 0;
 }

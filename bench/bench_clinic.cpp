@@ -33,11 +33,6 @@ namespace {
 constexpr double kSearchGoalMs = 70;
 constexpr double kAttendanceGoalMs = 20;
 
-double elapsedMs(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
 // Median time of the act window's first page of persons for a typed text.
 double personSearchMs(const QString& typed, int runs, int* rows)
 {
@@ -52,15 +47,10 @@ double personSearchMs(const QString& typed, int runs, int* rows)
             for (int c = 0; c < model.columnCount(); ++c)
                 (void)model.data(model.index(r, c));
         if (run > 0) // the first run warms the cache
-            times << elapsedMs(timer);
+            times << bench::elapsedMs(timer);
         *rows = model.rowCount();
     }
     return bench::median(times);
-}
-
-QString verdict(double value, double goal)
-{
-    return value <= goal ? QStringLiteral("met") : QStringLiteral("NOT met");
 }
 
 } // namespace
@@ -132,7 +122,7 @@ int main(int argc, char** argv)
         timer.start();
         const SearchAttendance done = RecordSearchAttendance(scanned.at(i));
         if (i > 0)
-            times << elapsedMs(timer);
+            times << bench::elapsedMs(timer);
         if (done.answer == kAttendanceOk)
             ++recorded;
     }
@@ -142,9 +132,9 @@ int main(int argc, char** argv)
         << recorded << " of " << scanned.size() << " recorded, " << messages << " messages queued\n";
 
     out << "goals: act person search first page <= " << kSearchGoalMs
-        << " ms: " << verdict(worstSearch, kSearchGoalMs) << " (worst median "
+        << " ms: " << bench::verdict(worstSearch <= kSearchGoalMs) << " (worst median "
         << QString::number(worstSearch, 'f', 1) << " ms); card-reader attendance <= " << kAttendanceGoalMs
-        << " ms: " << verdict(attendance, kAttendanceGoalMs) << " (median "
+        << " ms: " << bench::verdict(attendance <= kAttendanceGoalMs) << " (median "
         << QString::number(attendance, 'f', 1) << " ms)\n"
         << Qt::flush;
     return 0;

@@ -199,10 +199,10 @@ int main(int argc, char** argv)
         }
     }
     bench::dropScratchDatabase(database);
-    auto verdict = [](bool met) { return met ? QStringLiteral("met") : QStringLiteral("NOT met"); };
     out << "goals                window served at least every 200 ms: "
-        << verdict(worstStallMs >= 0 && worstStallMs <= 200) << " (" << worstStallMs << " ms); preview of "
-        << large << " rows up within 10 s: " << verdict(previewUpMs >= 0 && previewUpMs <= 10000) << " ("
+        << bench::verdict(worstStallMs >= 0 && worstStallMs <= 200) << " (" << worstStallMs
+        << " ms); preview of " << large
+        << " rows up within 10 s: " << bench::verdict(previewUpMs >= 0 && previewUpMs <= 10000) << " ("
         << previewUpMs << " ms)\n";
     return 0;
 }

@@ -37,16 +37,6 @@ namespace {
 constexpr double kOneTripGoalMs = 20;
 constexpr qint64 kFirstDriver = 900000001;
 
-double elapsedMs(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
-QString verdict(bool met)
-{
-    return met ? QStringLiteral("met") : QStringLiteral("NOT met");
-}
-
 void emptyDesk()
 {
     Db::exec(QStringLiteral("DELETE FROM taxitel_service"));
@@ -114,7 +104,7 @@ int main(int argc, char** argv)
         t.codeDriver = TurnQueue::headDriver();
         const TripSaveResult r = TripStore::save(t, fromQueue);
         if (run > 0) // the first run warms the cache
-            times << elapsedMs(timer);
+            times << bench::elapsedMs(timer);
         if (!r.ok || r.driver != t.codeDriver)
             out << "one trip: run " << run << " took driver " << r.driver << " instead of " << t.codeDriver
                 << "\n";
@@ -153,7 +143,7 @@ int main(int argc, char** argv)
         t->wait();
         delete t;
     }
-    const double wallMs = elapsedMs(wall);
+    const double wallMs = bench::elapsedMs(wall);
     const qint64 stored = Db::scalar(QStringLiteral("SELECT count(*) FROM taxitel_service")).toLongLong();
     const qint64 withDriver =
         Db::scalar(QStringLiteral("SELECT count(*) FROM taxitel_service WHERE code_driver IS NOT NULL"))
@@ -175,9 +165,10 @@ int main(int argc, char** argv)
     out << "lost queue rows                   " << lost << "\n";
 
     out << "goals: one trip Add -> Save <= " << kOneTripGoalMs
-        << " ms: " << verdict(oneTrip <= kOneTripGoalMs) << " (median " << QString::number(oneTrip, 'f', 2)
-        << " ms); drivers sent twice 0: " << verdict(sentTwice == 0) << " (" << sentTwice
-        << "); lost queue rows 0: " << verdict(lost == 0) << " (" << lost << ")\n"
+        << " ms: " << bench::verdict(oneTrip <= kOneTripGoalMs) << " (median "
+        << QString::number(oneTrip, 'f', 2)
+        << " ms); drivers sent twice 0: " << bench::verdict(sentTwice == 0) << " (" << sentTwice
+        << "); lost queue rows 0: " << bench::verdict(lost == 0) << " (" << lost << ")\n"
         << Qt::flush;
     return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -21,6 +23,18 @@ template <typename T> T median(QList<T> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// Milliseconds on a timer, to the nanosecond.
+inline double elapsedMs(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// A goal's verdict as the last line of every benchmark says it.
+inline QString verdict(bool met)
+{
+    return met ? QStringLiteral("met") : QStringLiteral("NOT met");
 }
 
 } // namespace zz::bench

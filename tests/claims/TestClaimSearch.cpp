@@ -224,16 +224,9 @@ private slots:
         QTableView* rows = page->DBG_Sup_Ins_itm;
         QCOMPARE(rows->model()->rowCount(), 2);
         const int damage = page->rowGridModel->columnOf(QStringLiteral("m_damage"));
-        auto damages = [&] {
-            QStringList out;
-            for (int i = 0; i < rows->model()->rowCount(); ++i)
-                out << rows->model()->index(i, damage).data().toString();
-            return out;
-        };
-        QHeaderView* titles = rows->horizontalHeader();
-        const QPoint at(titles->sectionViewportPosition(damage) + 5, titles->height() / 2);
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        auto damages = [&] { return test::columnTexts(rows, damage); };
+        test::clickTitle(rows, damage);
+        test::clickTitle(rows, damage);
         QCOMPARE(damages(), (QStringList{"1,600,000", "800,000"}));
         QVERIFY(rows->model()->headerData(damage, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
         QCOMPARE(rows->currentIndex().row(), 0);
@@ -244,12 +237,9 @@ private slots:
         QCOMPARE(rows->model()->index(4, 0).data().toInt(), 5);
         // A name column: the whole search by name, ties by the row's code.
         const int name = page->rowGridModel->columnOf(QStringLiteral("name_person"));
-        const QPoint atName(titles->sectionViewportPosition(name) + 5, titles->height() / 2);
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, atName);
+        test::clickTitle(rows, name);
         w.dataModule()->Q_Sup_Ins_itm.fetchAll();
-        QStringList names;
-        for (int i = 0; i < rows->model()->rowCount(); ++i)
-            names << rows->model()->index(i, name).data().toString();
+        const QStringList names = test::columnTexts(rows, name);
         QStringList sorted = names;
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(names.size(), 5);

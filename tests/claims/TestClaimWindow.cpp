@@ -554,18 +554,11 @@ private slots:
         QTableView* rows = p->DBG_Sup_Ins_itm;
         QCOMPARE(rows->model()->rowCount(), 3);
         const int damage = p->rowGridModel->columnOf(QStringLiteral("m_damage"));
-        auto damages = [&] {
-            QStringList out;
-            for (int i = 0; i < rows->model()->rowCount(); ++i)
-                out << rows->model()->index(i, damage).data().toString();
-            return out;
-        };
-        QHeaderView* titles = rows->horizontalHeader();
-        const QPoint at(titles->sectionViewportPosition(damage) + 5, titles->height() / 2);
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        auto damages = [&] { return test::columnTexts(rows, damage); };
+        test::clickTitle(rows, damage);
         QCOMPARE(damages(), (QStringList{"20", "300", "1,000"}));
         QVERIFY(rows->model()->headerData(damage, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        test::clickTitle(rows, damage);
         QCOMPARE(damages(), (QStringList{"1,000", "300", "20"}));
         // The running number stays 1, 2, 3 whatever the order.
         QCOMPARE(rows->model()->index(0, 0).data().toInt(), 1);

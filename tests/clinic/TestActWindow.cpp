@@ -56,13 +56,6 @@ class TestActWindow : public QObject
     QTemporaryDir m_appFolder;
     QTemporaryDir m_out;
 
-    void showActive(QWidget& w)
-    {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
-
     // Types a code into the entry line and the quantity, each followed by Enter.
     void addItem(TAct_F& w, const QString& code, const QString& quantity)
     {
@@ -120,7 +113,7 @@ private slots:
     {
         TAct_F w;
         w.resize(1000, 680);
-        showActive(w);
+        test::showActive(w);
         QTest::keyClick(&w, Qt::Key_F5);
         QVERIFY(w.editing());
         // Nothing is stored before the first save.
@@ -194,7 +187,7 @@ private slots:
     void enterAddsTheCodeNowInTheBox()
     {
         TAct_F w;
-        showActive(w);
+        test::showActive(w);
         QTest::keyClick(&w, Qt::Key_F5);
         auto* code = child<QLineEdit>(w, "E_Code_Service");
         code->setFocus();
@@ -216,7 +209,7 @@ private slots:
     {
         Db::exec(QStringLiteral("UPDATE service SET barcode = '6260001' WHERE code_service = 2"));
         TAct_F w;
-        showActive(w);
+        test::showActive(w);
         QTest::keyClick(&w, Qt::Key_F5);
         auto* barcode = child<QLineEdit>(w, "E_BarCode_Service");
         barcode->setFocus();
@@ -246,7 +239,7 @@ private slots:
     {
         QFETCH(QString, quantity);
         TAct_F w;
-        showActive(w);
+        test::showActive(w);
         QTest::keyClick(&w, Qt::Key_F5);
         addItem(w, QStringLiteral("1"), quantity);
         QCOMPARE(w.act().items.size(), 0);
@@ -257,7 +250,7 @@ private slots:
     void unknownCodeSaysNoRecord()
     {
         TAct_F w;
-        showActive(w);
+        test::showActive(w);
         QTest::keyClick(&w, Qt::Key_F5);
         addItem(w, QStringLiteral("99"), QStringLiteral("1"));
         QCOMPARE(w.act().items.size(), 0);
@@ -273,7 +266,7 @@ private slots:
         QVERIFY(ActStore::save(act).ok);
         {
             auto* w = new TAct_F;
-            showActive(*w);
+            test::showActive(*w);
             QCOMPARE(w->act().header.id, act.header.id);
             QTest::keyClick(w, Qt::Key_F7);
             auto* grid = child<QTableView>(*w, "DBG_actitm");
@@ -294,7 +287,7 @@ private slots:
         ActDraft act = ActStore::newAct(session().TodayDate);
         QVERIFY(ActStore::save(act).ok);
         auto* w = new TAct_F;
-        showActive(*w);
+        test::showActive(*w);
         QTest::keyClick(w, Qt::Key_F7);
         auto* insurer = child<QLineEdit>(*w, "DBE_code_insur");
         insurer->setFocus();
@@ -316,7 +309,7 @@ private slots:
         }
         QVERIFY(ActStore::save(act).ok);
         TAct_F w;
-        showActive(w);
+        test::showActive(w);
         Prompt::queueAnswers({false});
         QTest::keyClick(&w, Qt::Key_F6);
         QCOMPARE(count("actitm"), 3);

@@ -46,13 +46,6 @@ class TestAttendance : public QObject
 
     QTemporaryDir m_appFolder;
 
-    void showActive(QWidget& w)
-    {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
-
 private slots:
     void init()
     {
@@ -171,7 +164,7 @@ private slots:
     void windowAddsRowOfChosenPersonOnly()
     {
         TAttendance_F w;
-        showActive(w);
+        test::showActive(w);
         Prompt::clearShown();
         QTest::keyClick(&w, Qt::Key_F5);
         QCOMPARE(w.state(), TAttendance_F::EditState::Insert);
@@ -233,7 +226,7 @@ private slots:
         Db::exec(QStringLiteral("DELETE FROM attendance_setting"));
         TAttendance_F w;
         Prompt::clearShown();
-        showActive(w);
+        test::showActive(w);
         QCOMPARE(Prompt::shown(),
                  (QStringList{QStringLiteral("Table attendance_setting is empty "),
                               QStringLiteral("Table attendance_language is empty for code_language=1")}));
@@ -242,7 +235,7 @@ private slots:
         Db::exec(QStringLiteral("INSERT INTO attendance_setting (code_person, Form_Height) VALUES (1, 100)"));
         TAttendance_F again;
         Prompt::clearShown();
-        showActive(again);
+        test::showActive(again);
         QCOMPARE(again.windowTitle(), QStringLiteral("حضور"));
         QCOMPARE(Prompt::shown(), QStringList{QStringLiteral(
                                       "Record not found for code_txt=1112,E_Search_Name_Person hint in table "

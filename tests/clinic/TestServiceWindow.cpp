@@ -59,13 +59,6 @@ class TestServiceWindow : public QObject
 
     QTemporaryDir m_appFolder;
 
-    void showActive(QWidget& w)
-    {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
-
 private slots:
     void init()
     {
@@ -97,7 +90,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Service"));
         // No administrator: no rights page, so nobody grants himself a right.
         QVERIFY(!w.findChild<QWidget*>(QStringLiteral("TS_Access")));
-        showActive(w);
+        test::showActive(w);
         Prompt::clearShown();
         for (const char* button : {"BB_Add", "BB_Edit", "BB_Del"})
             QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
@@ -128,7 +121,7 @@ private slots:
         setRights(false, true, false, true);
         test::service(1, QStringLiteral("موجود"), "1").store();
         TService_F w;
-        showActive(w);
+        test::showActive(w);
         QTest::keyClick(&w, Qt::Key_F5);
         QCOMPARE(w.state(), TService_F::EditState::Insert);
         auto* code = child<QLineEdit>(w, "DBE_code_service");
@@ -187,7 +180,7 @@ private slots:
     {
         setRights(false, true, false, false);
         TService_F w;
-        showActive(w);
+        test::showActive(w);
         QTest::keyClick(&w, Qt::Key_F5);
         Prompt::clearShown();
         Prompt::queueAnswers({false});
@@ -235,7 +228,7 @@ private slots:
         QVERIFY(ActStore::save(act).ok);
 
         TService_F w;
-        showActive(w);
+        test::showActive(w);
         QCOMPARE(w.currentCode(), 1);
         Prompt::queueAnswers({true});
         QTest::keyClick(&w, Qt::Key_F6);

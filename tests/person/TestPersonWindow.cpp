@@ -1316,7 +1316,6 @@ private slots:
         w.resize(1200, 700);
         w.show();
         QTableView* grid = w.personGrid();
-        QHeaderView* header = grid->horizontalHeader();
         const int nameColumn = w.dataModule().Q_person.record().indexOf(QStringLiteral("name_person"));
         QCOMPARE(grid->model()->headerData(nameColumn, Qt::Horizontal).toString(),
                  QStringLiteral("نام و نام خانوادگی"));
@@ -1325,19 +1324,14 @@ private slots:
         QCOMPARE(w.dataModule().ExportPersonListModel()->headerData(nameColumn, Qt::Horizontal).toString(),
                  QStringLiteral("name_person"));
 
-        auto clickTitle = [&] {
-            const QPoint at(header->sectionViewportPosition(nameColumn) + header->sectionSize(nameColumn) / 2,
-                            header->height() / 2);
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        };
         // Persian alphabetical order: آ ب پ ی (the administrator "a"/"admin" row sorts apart).
-        clickTitle();
+        test::clickTitle(grid, nameColumn);
         QList<qint64> asc = gridCodes(w);
         asc.removeIf([](qint64 c) { return c < 100; });
         QCOMPARE(asc, (QList<qint64>{101, 100, 103, 102}));
         QVERIFY(grid->model()->headerData(nameColumn, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
 
-        clickTitle();
+        test::clickTitle(grid, nameColumn);
         QList<qint64> desc = gridCodes(w);
         desc.removeIf([](qint64 c) { return c < 100; });
         QCOMPARE(desc, (QList<qint64>{102, 103, 100, 101}));
@@ -1353,8 +1347,7 @@ private slots:
         }
         // Another title takes the bold face.
         const int codeTitle = codeColumn;
-        const QPoint at(header->sectionViewportPosition(codeTitle) + 5, header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        test::clickTitle(grid, codeTitle);
         QVERIFY(!grid->model()->headerData(nameColumn, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
         QVERIFY(grid->model()->headerData(codeTitle, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     }

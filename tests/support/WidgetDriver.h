@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QPointer>
@@ -8,6 +10,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -106,6 +109,33 @@ inline QStringList clippedIconButtons(QWidget* window)
             clipped << QStringLiteral("%1 (%2 > %3)").arg(b->objectName()).arg(needed).arg(b->width());
     }
     return clipped;
+}
+
+// Shows the window and makes it the active one (keys reach the active window only).
+inline void showActive(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+// A click on the title of a view's column.
+inline void clickTitle(QTableView* view, int column)
+{
+    QHeaderView* titles = view->horizontalHeader();
+    const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                    titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The texts a view shows in one column, top to bottom.
+inline QStringList columnTexts(const QTableView* view, int column)
+{
+    QStringList texts;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
 }
 
 } // namespace zz::test

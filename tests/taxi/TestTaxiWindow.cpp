@@ -63,13 +63,6 @@ class TestTaxiWindow : public QObject
     Q_OBJECT
     QTemporaryDir m_appFolder;
 
-    void showActive(QWidget& w)
-    {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
-
 private slots:
     void init()
     {
@@ -129,7 +122,7 @@ private slots:
         test::queueDrivers({22, 21});
         session().SelectedPersonCode = 11;
         TTaxiTel_Service_F w;
-        showActive(w);
+        test::showActive(w);
         Prompt::queueAnswers({true});
         QTest::keyClick(&w, Qt::Key_F5);
         QCOMPARE(Prompt::shown(), QStringList{QStringLiteral("  سرويس جديد ايجاد شود ؟ ")});
@@ -230,7 +223,7 @@ private slots:
         setFlags({"add_nobat_after_etmam"});
         const qint64 code = storedTrip(10, 21);
         TTaxiTel_Service_F w;
-        showActive(w);
+        test::showActive(w);
         Prompt::queueAnswers({true});
         QTest::keyClick(&w, Qt::Key_F10);
         QCOMPARE(w.trips()->state(), TaxiTripPage::EditState::Edit);
@@ -270,7 +263,7 @@ private slots:
         Db::exec(QStringLiteral("UPDATE taxitel_setting SET darsad = 15"));
         storedTrip(10, 21);
         TTaxiTel_Service_F w;
-        showActive(w);
+        test::showActive(w);
         Prompt::queueAnswers({true});
         w.trips()->SB_EditClick();
         QLineEdit* bed = box(w, "DBE_Bed");
@@ -337,7 +330,7 @@ private slots:
             TripStore::save(t, {});
         }
         TTaxiTel_Service_F w;
-        showActive(w);
+        test::showActive(w);
         QCOMPARE(test::child<QLabel>(&w, QStringLiteral("S_Bed"))->text(), QString());
         box(w, "E_Date_From")->setText(from);
         box(w, "E_Date_To")->setText(to);
@@ -462,7 +455,7 @@ private slots:
     {
         setFlags({"select_machine_driver"});
         TTaxiTel_Service_F w;
-        showActive(w);
+        test::showActive(w);
         Prompt::queueAnswers({true});
         w.trips()->SB_AddClick();
         QLineEdit* customer = box(w, "DBE_Code_person");
@@ -526,7 +519,7 @@ private slots:
     void accessGridTogglesARight()
     {
         TTaxiTel_Service_F w;
-        showActive(w);
+        test::showActive(w);
         auto* pages = test::child<QTabWidget>(&w, QStringLiteral("PC_Service"));
         pages->setCurrentWidget(test::child<QWidget>(&w, QStringLiteral("TS_Access")));
         auto* grid = test::child<QTableView>(&w, QStringLiteral("DBG_Access"));
@@ -794,7 +787,7 @@ private slots:
             box(w, "E_Date_From")->setText(QStringLiteral("1405/02/03"));
             w.trips()->SB_Search_ReportClick();
             w.resize(1280, 760);
-            showActive(w);
+            test::showActive(w);
             w.grab().save(shots + QStringLiteral("/taxi16-dispatch.png"));
             QFile::remove(shots + QStringLiteral("/taxi16-receipt.pdf"));
             QFile::copy(records[1].pdf, shots + QStringLiteral("/taxi16-receipt.pdf"));

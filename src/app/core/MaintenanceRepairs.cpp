@@ -14,8 +14,6 @@ namespace zz::MaintenanceRepairs {
 
 namespace {
 
-constexpr qint64 kBatch = 50000;
-
 // The head that decides for each national id: with a code and an insurance
 // number ("-1" stood for none in the old program), the smallest code first.
 const QString kHeads =
@@ -77,8 +75,8 @@ ReassignCounts ReassignDependants(const Progress& progress)
     Db::exec(QStringLiteral("CREATE INDEX ON zz_heads (national_id)"));
     Db::exec(QStringLiteral("ANALYZE zz_heads"));
     const Range r = rangeOf(QStringLiteral("person"), QStringLiteral("code_person"));
-    for (qint64 low = r.low; low <= r.high; low += kBatch) {
-        const qint64 high = low + kBatch - 1;
+    for (qint64 low = r.low; low <= r.high; low += kBatchRows) {
+        const qint64 high = low + kBatchRows - 1;
         QSqlQuery q = Db::exec(
             QStringLiteral(
                 "WITH changed AS ("
@@ -165,7 +163,7 @@ qint64 FillRegDates(RegDateTable table, const Progress& progress, qint64 batchRo
     const qint64 batches =
         person ? qMax<qint64>(1, (r.count + batchRows - 1) / batchRows) : (r.high - r.low) / batchRows + 1;
     qint64 changed = 0;
-    for (qint64 batch = 0; batch < batches && r.count > 0; ++batch) {
+    for (qint64 batch = 0; batch < batches; ++batch) {
         QSqlQuery q;
         {
             Transaction tx;

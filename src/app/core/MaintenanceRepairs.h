@@ -62,7 +62,8 @@ enum class RegDateTable
     Person,
     ClaimRows,
 };
-qint64 FillRegDates(RegDateTable table, const Progress& progress = {}, qint64 batchRows = 50000);
+inline constexpr qint64 kBatchRows = 50000;
+qint64 FillRegDates(RegDateTable table, const Progress& progress = {}, qint64 batchRows = kBatchRows);
 
 // The statement the re-assignment's heads come from, as it was always shown.
 QString headsStatementText();
