@@ -173,6 +173,34 @@ private slots:
         QCOMPARE(memberOf(10).fee, QStringLiteral("1000000"));
     }
 
+    // The re-assignment rewrites most of the register in one transaction: each
+    // changed row stays on its own page (an in-place update, with no new entry
+    // in the indexes of person), since every page keeps room for it.
+    void reassignmentRewritesRowsInPlace()
+    {
+        // 150 households of a head and three members with other numbers, each
+        // row holding what the re-assignment changes; the rows fill their pages
+        // as an import or the demo data leaves them.
+        Db::exec(QStringLiteral(
+            "INSERT INTO person (code_person, name_person, father, address1, code_relation, national_id, "
+            "up_national_id, ins_num, Membership_Fee, under_support_code) "
+            "SELECT 1000 + g, 'شخص ' || g, 'پدر ' || g, repeat('خیابان ', 20), "
+            "CASE WHEN g % 4 = 0 THEN 0 ELSE 2 END, 'n' || g, 'n' || (g - g % 4), 'i' || g, 5, 7 "
+            "FROM generate_series(0, 599) AS g"));
+        const QString blocks = QStringLiteral(
+            "SELECT string_agg(((ctid::text)::point)[0]::text, ',' ORDER BY code_person) FROM person "
+            "WHERE code_person >= 1000");
+        const QString before = Db::scalar(blocks).toString();
+        QVERIFY(Db::scalar(QStringLiteral("SELECT count(DISTINCT ((ctid::text)::point)[0]) FROM person "
+                                          "WHERE code_person >= 1000"))
+                    .toInt() > 4);
+        const MaintenanceRepairs::ReassignCounts counts = MaintenanceRepairs::ReassignDependants();
+        QCOMPARE(counts.others, qint64(450 + 2));
+        QCOMPARE(memberOf(1001).fee, QStringLiteral("1000000"));
+        QCOMPARE(memberOf(1000).support.toInt(), -1);
+        QCOMPARE(Db::scalar(blocks).toString(), before);
+    }
+
     // The hidden design item: the statement, the template path, then the
     // editor on the shipped template with row 466 as its data set.
     void introductionLetterDesign()
