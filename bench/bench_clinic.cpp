@@ -90,6 +90,10 @@ int main(int argc, char** argv)
     const QList<Case> cases{{QStringLiteral("national id"), nationalId},
                             {QStringLiteral("common name"), QStringLiteral("محمد")},
                             {QStringLiteral("rare text"), QStringLiteral("زهرا ک")},
+                            // Found together late in the name order, and all over it.
+                            {QStringLiteral("late name"), QStringLiteral("یاسمن")},
+                            {QStringLiteral("first name"), QStringLiteral("مریم")},
+                            {QStringLiteral("mobile prefix"), QStringLiteral("0912")},
                             {QStringLiteral("code"), code}};
     double worstSearch = 0;
     out << "register                          " << persons << " persons\n";
@@ -97,7 +101,7 @@ int main(int argc, char** argv)
         int rows = 0;
         const double ms = personSearchMs(c.typed, runs, &rows);
         worstSearch = std::max(worstSearch, ms);
-        out << "act person search, " << c.label.leftJustified(13) << " median " << QString::number(ms, 'f', 1)
+        out << "act person search, " << c.label.leftJustified(14) << " median " << QString::number(ms, 'f', 1)
             << " ms, " << rows << " rows on the first page\n";
     }
 

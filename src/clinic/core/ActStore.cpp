@@ -3,6 +3,7 @@
 #include <Clock.h>
 #include <Database.h>
 #include <PersianInput.h>
+#include <PersonFirstPage.h>
 #include <PersonSearchSql.h>
 #include <SessionState.h>
 
@@ -181,16 +182,12 @@ PagedStatement list()
 
 PagedStatement personSearch(const QString& typed, int limit)
 {
-    const PersonSearchSql::Statement found = PersonSearchSql::allFields(typed.trimmed());
+    const QList<int> codes = PersonFirstPage::read(PersonSearchSql::allFields(typed.trimmed()), limit).codes;
     PagedStatement s;
-    // The planner serves it either way: a common text by reading the persons
-    // in name order (person_name_idx) until `limit` match, a rare one through
-    // the trigram indexes and a sort of the few matches.
     s.sql = QStringLiteral("SELECT * FROM (SELECT code_person, name_person, father, mobil, tel, national_id "
-                           "FROM person WHERE ") +
-            found.condition + QStringLiteral(" ORDER BY name_person, code_person LIMIT ?) AS f");
-    s.params = found.conditionParams();
-    s.params << limit;
+                           "FROM person WHERE code_person = ANY(?::integer[]) "
+                           "ORDER BY name_person, code_person) AS f");
+    s.params = {PersonFirstPage::codeArray(codes)};
     s.keyColumns = {QStringLiteral("name_person"), QStringLiteral("code_person")};
     return s;
 }

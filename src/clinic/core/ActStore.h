@@ -95,7 +95,8 @@ PagedStatement list();
 // The act window's person search: persons with the typed text in the name
 // (any spelling of its letters, digits, half-spaces), telephones, national or
 // economic id, e-mail or web address, or as their code; the first `limit` by
-// name. The text is a bound value.
+// name. The text is a bound value. The persons are found when the statement
+// is made (PersonFirstPage); the statement reads them by their codes.
 PagedStatement personSearch(const QString& typed, int limit);
 
 // A new act (not stored): today's date and the number it is expected to get.

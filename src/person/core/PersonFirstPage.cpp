@@ -1,0 +1,127 @@
+#include "PersonFirstPage.h"
+
+#include <Database.h>
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace zz::PersonFirstPage {
+
+namespace {
+
+QList<int> readCodes(QSqlQuery& q)
+{
+    QList<int> result;
+    while (q.next())
+        result << q.value(0).toInt();
+    return result;
+}
+
+// An array literal of texts: each element quoted, with its quotes and
+// backslashes escaped.
+QString textArray(const QStringList& texts)
+{
+    QStringList quoted;
+    quoted.reserve(texts.size());
+    for (QString t : texts) {
+        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        t.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        quoted << QLatin1Char('"') + t + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// The server's estimate of the persons that meet the condition: the condition
+// is planned with its values as the elements of one text array.
+double estimatedRows(const QString& condition, const QVariantList& params)
+{
+    QString numbered;
+    numbered.reserve(condition.size() + 16 * params.size());
+    QStringList values;
+    for (const QChar c : condition) {
+        if (c != QLatin1Char('?') || values.size() >= params.size()) {
+            numbered += c;
+            continue;
+        }
+        const QVariant& value = params.at(values.size());
+        values << value.toString();
+        numbered += QStringLiteral("($1)[%1]").arg(values.size());
+        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            numbered += QStringLiteral("::bigint");
+    }
+    return Db::scalar(QStringLiteral("SELECT zz_person_rows_estimate(?, ?::text[])"),
+                      {numbered, textArray(values)})
+        .toDouble();
+}
+
+} // namespace
+
+Page read(const PersonSearchSql::Statement& search, int limit, const Bounds& bounds)
+{
+    const QString condition = search.condition.isEmpty() ? QStringLiteral("TRUE") : search.condition;
+    const QVariantList params = search.conditionParams();
+
+    // Every match, sorted by the server, when there are at most fewMatches;
+    // nullopt when there are more.
+    const auto fewMatches = [&]() -> std::optional<QList<int>> {
+        QSqlQuery q =
+            Db::exec(QStringLiteral("WITH m AS MATERIALIZED (SELECT code_person, name_person FROM person "
+                                    "WHERE %1 LIMIT ?) "
+                                    "SELECT code_person, (SELECT count(*) FROM m) FROM m "
+                                    "ORDER BY name_person, code_person LIMIT ?")
+                         .arg(condition),
+                     QVariantList(params) << bounds.fewMatches + 1 << limit);
+        QList<int> found;
+        qint64 matches = 0;
+        while (q.next()) {
+            found << q.value(0).toInt();
+            matches = q.value(1).toLongLong();
+        }
+        if (matches > bounds.fewMatches)
+            return std::nullopt;
+        return found;
+    };
+    // The page among the first walkedNames names, when they hold it whole.
+    const auto firstNames = [&]() -> std::optional<QList<int>> {
+        QSqlQuery q = Db::exec(QStringLiteral("SELECT code_person FROM (SELECT * FROM person "
+                                              "ORDER BY name_person, code_person LIMIT ?) AS person "
+                                              "WHERE %1 ORDER BY name_person, code_person LIMIT ?")
+                                   .arg(condition),
+                               QVariantList{bounds.walkedNames} << params << limit);
+        QList<int> found = readCodes(q);
+        if (found.size() < limit)
+            return std::nullopt;
+        return found;
+    };
+
+    // The server's estimate of the matches says which way is likely to answer.
+    const bool fewExpected = estimatedRows(condition, params) <= bounds.fewMatches;
+    for (const Way way : fewExpected ? std::array{Way::FewMatches, Way::FirstNames}
+                                     : std::array{Way::FirstNames, Way::FewMatches}) {
+        if (auto found = way == Way::FewMatches ? fewMatches() : firstNames())
+            return {*found, way};
+    }
+
+    // Many matches, gathered later in the order: every match, sorted (the
+    // fence keeps the server from walking the name order again).
+    QSqlQuery all =
+        Db::exec(QStringLiteral("SELECT code_person FROM (SELECT code_person, name_person FROM person "
+                                "WHERE %1 OFFSET 0) AS m ORDER BY name_person, code_person LIMIT ?")
+                     .arg(condition),
+                 QVariantList(params) << limit);
+    return {readCodes(all), Way::AllMatches};
+}
+
+QString codeArray(const QList<int>& codes)
+{
+    QStringList texts;
+    texts.reserve(codes.size());
+    for (const int code : codes)
+        texts << QString::number(code);
+    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace zz::PersonFirstPage
