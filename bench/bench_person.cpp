@@ -52,10 +52,12 @@ int main(int argc, char** argv)
                                                         "(SELECT max(code_person) / 2 FROM person)"))
                                   .toString();
     const QString common = QStringLiteral("محمد");
+    // A first name: its persons stand together, late in the name order.
+    const QString gathered = QStringLiteral("مریم");
 
     const int runs = parser.value(QStringLiteral("runs")).toInt();
-    QList<qint64> opening, selectiveSearch, commonSearch;
-    int selectiveRows = 0, commonRows = 0;
+    QList<qint64> opening, selectiveSearch, commonSearch, gatheredSearch;
+    int selectiveRows = 0, commonRows = 0, gatheredRows = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -76,6 +78,12 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         commonSearch << timer.elapsed();
         commonRows = grid ? grid->model()->rowCount() : -1;
+
+        timer.restart();
+        window->SearchAllFields(gathered);
+        QCoreApplication::processEvents();
+        gatheredSearch << timer.elapsed();
+        gatheredRows = grid ? grid->model()->rowCount() : -1;
         delete window;
     }
     out << "register                       "
@@ -85,6 +93,8 @@ int main(int argc, char** argv)
         << selectiveRows << " rows shown (goal: 70 ms)\n"
         << "search a common name (" << common << ")   median " << bench::median(commonSearch) << " ms, first "
         << commonRows << " rows shown (goal: 300 ms)\n"
+        << "search a first name (" << gathered << ")   median " << bench::median(gatheredSearch)
+        << " ms, first " << gatheredRows << " rows shown (goal: 300 ms)\n"
         << Qt::flush;
 
     return 0;

@@ -70,6 +70,14 @@ private slots:
             QTest::newRow("code descending, page " + n)
                 << PagedStatement{rows, {0}, {QStringLiteral("code")}, true}
                 << "SELECT code, name FROM paged_rows ORDER BY code DESC" << page;
+            // ('n0', 7) is the first row by name: the same list, the nameless rows last.
+            QTest::newRow("name then code from its first key, page " + n)
+                << PagedStatement{rows,
+                                  {0},
+                                  {QStringLiteral("name"), QStringLiteral("code")},
+                                  false,
+                                  {QStringLiteral("n0"), 7}}
+                << "SELECT code, name FROM paged_rows ORDER BY name, code" << page;
             QTest::newRow("own order, offset paging, page " + n)
                 << PagedStatement{rows + QStringLiteral(" ORDER BY kind, code"), {0}, {}, false}
                 << "SELECT code, name FROM paged_rows ORDER BY kind, code" << page;
@@ -89,6 +97,26 @@ private slots:
         QCOMPARE(readAll(model), expectedRows(reference));
         QVERIFY(model.isComplete());
         QCOMPARE(model.totalRows(), 47);
+    }
+
+    // The first page is read from the first key on: what the caller says
+    // comes first is where the list starts, for the first read and a refresh
+    // with a key found again.
+    void firstPageStartsAtTheFirstKey()
+    {
+        PagedQueryModel model;
+        model.setPageRows(4);
+        model.setStatement({QStringLiteral("SELECT code, name FROM paged_rows"),
+                            {},
+                            {QStringLiteral("name"), QStringLiteral("code")},
+                            false,
+                            {QStringLiteral("n6"), 0}});
+        QCOMPARE(model.index(0, 0).data().toString() + QLatin1Char(':') + model.index(0, 1).data().toString(),
+                 QStringLiteral("6:n6"));
+        // After the named rows, the nameless ones.
+        QCOMPARE(readAll(model).constLast(), QStringLiteral("45:"));
+        model.refresh({QStringLiteral("n5"), 0});
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("12"));
     }
 
     // A row stored meanwhile before the last row read moves no page: the next

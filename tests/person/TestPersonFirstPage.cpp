@@ -5,6 +5,7 @@
 #include <Database.h>
 #include <PersonFirstPage.h>
 #include <PersonSearchSql.h>
+#include <TPerson_FDM.h>
 
 #include <QSqlQuery>
 #include <QTest>
@@ -80,6 +81,31 @@ private slots:
         QCOMPARE(int(page.way), way);
         QCOMPARE(page.codes.size(), rows);
         QCOMPARE(page.codes, plainFirstPage(text, limit));
+    }
+
+    // The person list reads its first page from its first person on; a
+    // refresh finds that person again, so one stored meanwhile before it (or
+    // kept in view) is listed.
+    void personListFromItsFirstPerson()
+    {
+        TPerson_FDM dm;
+        dm.SetPersonList(PersonSearchSql::allFields(QStringLiteral("یاسمن"), 10));
+        const auto listed = [&dm] {
+            QList<int> codes;
+            for (int row = 0; row < dm.Q_person.rowCount(); ++row)
+                codes << dm.Q_person.record(row).value(QStringLiteral("code_person")).toInt();
+            return codes;
+        };
+        QCOMPARE(listed(), plainFirstPage(QStringLiteral("یاسمن"), 10));
+        QCOMPARE(listed().first(), 500);
+
+        test::person(499).names(QStringLiteral("آذر"), QStringLiteral("یاسمنی")).store();
+        test::person(498).names(QStringLiteral("آب"), QStringLiteral("کسی")).store();
+        dm.RefreshPersonList();
+        QCOMPARE(listed().first(), 499);
+        QCOMPARE(dm.KeepListed(498), 0);
+        QCOMPARE(listed().mid(0, 3), (QList<int>{498, 499, 500}));
+        Db::exec(QStringLiteral("DELETE FROM person WHERE code_person IN (498, 499)"));
     }
 
     // The codes go to the statement that reads the persons as one array value.

@@ -80,9 +80,29 @@ PagedQueryModel::Page PagedQueryModel::read(const QString& sql, const QVariantLi
 
 PagedQueryModel::Page PagedQueryModel::readFirst(qint64 limit) const
 {
-    QVariantList params = m_statement.params;
+    const PagedStatement& s = m_statement;
+    const bool fromFirstKey = !s.firstKey.isEmpty() && !s.descending &&
+                              s.firstKey.size() == s.keyColumns.size() && !s.firstKey.first().isNull();
+    QVariantList params = s.params;
+    if (!fromFirstKey) {
+        params << QVariant::fromValue(limit);
+        return read(s.orderedSql() + QStringLiteral(" LIMIT ?"), params);
+    }
+    params += s.firstKey;
     params << QVariant::fromValue(limit);
-    return read(m_statement.orderedSql() + QStringLiteral(" LIMIT ?"), params);
+    Page page = read(wrapped(s) + QStringLiteral(" WHERE ") + rowComparison(s.keyColumns, ">=") + orderBy(s) +
+                         QStringLiteral(" LIMIT ?"),
+                     params);
+    // The rows without a first key come last.
+    if (page.rows.size() < limit) {
+        QVariantList rest = s.params;
+        rest << QVariant::fromValue(limit - page.rows.size());
+        const Page nulls = read(wrapped(s) + QStringLiteral(" WHERE pq.") + s.keyColumns.first() +
+                                    QStringLiteral(" IS NULL") + orderBy(s) + QStringLiteral(" LIMIT ?"),
+                                rest);
+        page.rows += nulls.rows;
+    }
+    return page;
 }
 
 // The rows after the last one loaded: keyset paging when the statement has a
@@ -170,6 +190,12 @@ void PagedQueryModel::refresh()
     m_rows = std::move(page.rows);
     m_total.reset();
     endResetModel();
+}
+
+void PagedQueryModel::refresh(const QVariantList& firstKey)
+{
+    m_statement.firstKey = firstKey;
+    refresh();
 }
 
 void PagedQueryModel::clear()

@@ -32,6 +32,12 @@ struct PagedStatement
     QVariantList params;
     QStringList keyColumns;
     bool descending = false;
+    // The key of the list's first row, when the caller knows it (no row of the
+    // list comes before it): the first page is read from there on, which an
+    // index on the key reaches at once however far into the order the list
+    // begins. Ascending keys only; empty: from the start. The whole list
+    // (orderedSql, countSql) does not use it.
+    QVariantList firstKey = {};
 
     // The whole list in its order: the statement a command over every row runs
     // (an export reads it to the end, a count wraps it).
@@ -65,6 +71,9 @@ public:
     bool hasStatement() const { return m_active; }
     // Runs the statement again, reading as many rows as were loaded (at least a page).
     void refresh();
+    // The same with the statement's first key found again (the list's first
+    // row may have changed since).
+    void refresh(const QVariantList& firstKey);
     // Drops the rows and the statement.
     void clear();
 

@@ -1,5 +1,6 @@
 #include "TPerson_FDM.h"
 
+#include "PersonFirstPage.h"
 #include "PersonLocks.h"
 
 #include <ActivityLog.h>
@@ -268,7 +269,7 @@ void TPerson_FDM::showList(const QString& condition, const QVariantList& params,
     m_listReplaced = true;
     Q_person.setPageRows(pageRows);
     try {
-        Q_person.setStatement(PersonListStatement());
+        Q_person.setStatement(ShownListStatement());
     } catch (...) {
         // A failing search leaves the list as it was.
         m_listCondition = before;
@@ -302,13 +303,42 @@ PagedStatement TPerson_FDM::PersonListStatement() const
     return s;
 }
 
+QVariantList TPerson_FDM::FirstListedKey() const
+{
+    const bool byName =
+        m_listKey == QStringList{QStringLiteral("name_person"), QStringLiteral("code_person")};
+    if (m_listCondition.isEmpty() || !byName || m_listDescending)
+        return {};
+    PersonSearchSql::Statement search;
+    search.condition = m_listCondition;
+    search.params = m_listParams;
+    // The first person the condition finds, or a person kept in view before it.
+    QList<int> firsts = PersonFirstPage::read(search, 1).codes;
+    for (const qint64 code : m_alsoListed)
+        firsts << int(code);
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT name_person, code_person FROM person "
+                                          "WHERE code_person = ANY(?::integer[]) "
+                                          "ORDER BY name_person, code_person LIMIT 1"),
+                           {PersonFirstPage::codeArray(firsts)});
+    if (!q.next() || q.value(0).isNull())
+        return {};
+    return {q.value(0), q.value(1)};
+}
+
+PagedStatement TPerson_FDM::ShownListStatement() const
+{
+    PagedStatement s = PersonListStatement();
+    s.firstKey = FirstListedKey();
+    return s;
+}
+
 void TPerson_FDM::RefreshPersonList()
 {
     m_listReplaced = false;
     if (Q_person.hasStatement())
-        Q_person.refresh();
+        Q_person.refresh(FirstListedKey());
     else
-        Q_person.setStatement(PersonListStatement());
+        Q_person.setStatement(ShownListStatement());
 }
 
 bool TPerson_FDM::PersonListIsCut() const
@@ -331,7 +361,7 @@ int TPerson_FDM::KeepListed(qint64 codePerson)
     if (!m_alsoListed.contains(codePerson))
         m_alsoListed << codePerson;
     m_listReplaced = false;
-    Q_person.setStatement(PersonListStatement());
+    Q_person.setStatement(ShownListStatement());
     return Q_person.loadUntil(QStringLiteral("code_person"), QVariant(codePerson));
 }
 

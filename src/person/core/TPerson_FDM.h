@@ -256,6 +256,12 @@ private:
     QString m_headInsNum;
     void showList(const QString& condition, const QVariantList& params, const QStringList& key,
                   bool descending, int pageRows);
+    // The key (name_person, code_person) of the first person of a list in
+    // name order, so that its first page is read from there
+    // (PagedStatement::firstKey); empty for other lists.
+    QVariantList FirstListedKey() const;
+    // PersonListStatement with its first key, as the list is shown.
+    PagedStatement ShownListStatement() const;
 
     // The list: a condition on person with its values, its order key, the
     // page size, and the persons kept in view besides (KeepListed).
