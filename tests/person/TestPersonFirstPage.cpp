@@ -44,6 +44,11 @@ private slots:
                 .store();
         for (int i = 0; i < 15; ++i)
             test::person(700 + i).names(QStringLiteral("یاسمن"), QStringLiteral("نام%1").arg(i)).store();
+        // Found both by the name and by a number.
+        test::person(800)
+            .names(QStringLiteral("کاوه"), QStringLiteral("7001"))
+            .with("tel", "0217001")
+            .store();
         Db::exec(QStringLiteral("ANALYZE person"));
     }
 
@@ -65,6 +70,7 @@ private slots:
         QTest::newRow("many, fewer than the page") << "یاسمن" << 50 << 3 << 5 << all << 16;
         QTest::newRow("persian digits in a number column") << "۰۲۱۷۰۰" << 5 << 3 << 60 << walked << 5;
         QTest::newRow("a code") << "705" << 5 << 100 << 100 << few << 1;
+        QTest::newRow("found by the name and by a number, once") << "7001" << 5 << 100 << 100 << few << 2;
         QTest::newRow("nothing found") << "ناپیدا" << 5 << 3 << 5 << few << 0;
     }
 

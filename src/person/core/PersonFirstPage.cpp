@@ -65,15 +65,31 @@ Page read(const PersonSearchSql::Statement& search, int limit, const Bounds& bou
     const QVariantList params = search.conditionParams();
 
     // Every match, sorted by the server, when there are at most fewMatches;
-    // nullopt when there are more.
+    // nullopt when there are more. Each alternative of the condition is read
+    // by itself (a statement of its own, so that the server neither shares
+    // out nor mixes the two reads); a person two of them find is counted
+    // twice, which only makes "more" come sooner.
     const auto fewMatches = [&]() -> std::optional<QList<int>> {
-        QSqlQuery q =
-            Db::exec(QStringLiteral("WITH m AS MATERIALIZED (SELECT code_person, name_person FROM person "
-                                    "WHERE %1 LIMIT ?) "
-                                    "SELECT code_person, (SELECT count(*) FROM m) FROM m "
-                                    "ORDER BY name_person, code_person LIMIT ?")
-                         .arg(condition),
-                     QVariantList(params) << bounds.fewMatches + 1 << limit);
+        QList<PersonSearchSql::Statement::Alternative> parts = search.alternatives;
+        if (parts.isEmpty())
+            parts = {{condition, params}};
+        QStringList reads;
+        QStringList names;
+        QVariantList values;
+        for (const auto& part : parts) {
+            names << QStringLiteral("m%1").arg(names.size());
+            reads << QStringLiteral("%1 AS MATERIALIZED (SELECT code_person, name_person FROM person "
+                                    "WHERE %2 LIMIT ?)")
+                         .arg(names.constLast(), part.condition);
+            values << part.params << bounds.fewMatches + 1;
+        }
+        QSqlQuery q = Db::exec(QStringLiteral("WITH %1, m AS (SELECT * FROM %2) "
+                                              "SELECT code_person, (SELECT count(*) FROM m) FROM m "
+                                              "GROUP BY code_person, name_person "
+                                              "ORDER BY name_person, code_person LIMIT ?")
+                                   .arg(reads.join(QStringLiteral(", ")),
+                                        names.join(QStringLiteral(" UNION ALL SELECT * FROM "))),
+                               values << limit);
         QList<int> found;
         qint64 matches = 0;
         while (q.next()) {

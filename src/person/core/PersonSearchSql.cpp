@@ -96,24 +96,33 @@ Statement allFields(const QString& text, qint64 limit)
     // lowering every tested column, which costs most of a long read.
     const QString op = caseFree(pattern) && caseFree(namePattern(text)) ? QStringLiteral(" LIKE ?")
                                                                         : QStringLiteral(" ILIKE ?");
-    QString condition;
-    QVariantList params;
+    // The name columns, then the number and address columns (and the code).
+    Statement::Alternative names;
+    Statement::Alternative numbers;
     for (const char* column : kSearchedColumns) {
-        if (!condition.isEmpty())
-            condition += QStringLiteral(" OR ");
-        if (QLatin1String(column) == QLatin1String("name_person")) {
-            condition += kNameKey + op;
-            params << namePattern(text);
+        const QLatin1String name(column);
+        const bool nameColumn = name == QLatin1String("fname") || name == QLatin1String("lname") ||
+                                name == QLatin1String("name_person");
+        Statement::Alternative& part = nameColumn ? names : numbers;
+        if (!part.condition.isEmpty())
+            part.condition += QStringLiteral(" OR ");
+        if (name == QLatin1String("name_person")) {
+            part.condition += kNameKey + op;
+            part.params << namePattern(text);
             continue;
         }
-        condition += QLatin1String(column) + op;
-        params << pattern;
+        part.condition += name + op;
+        part.params << pattern;
     }
     if (const auto code = codeOf(text)) {
-        condition += QStringLiteral(" OR code_person = ?");
-        params << *code;
+        numbers.condition += QStringLiteral(" OR code_person = ?");
+        numbers.params << *code;
     }
-    return finish(QStringLiteral("(") + condition + QStringLiteral(")"), params, kByName, false, limit);
+    Statement statement = finish(QStringLiteral("(") + names.condition + QStringLiteral(" OR ") +
+                                     numbers.condition + QStringLiteral(")"),
+                                 names.params + numbers.params, kByName, false, limit);
+    statement.alternatives = {names, numbers};
+    return statement;
 }
 
 Statement twoWords(const QString& first, const QString& second, qint64 limit)

@@ -36,6 +36,18 @@ struct Statement
     QStringList orderKey;
     bool descending = false;
     QVariantList conditionParams() const;
+
+    // The condition as the alternatives it is the OR of, each with its values,
+    // when each has indexes of its own (empty: the condition as one). Read
+    // through the indexes one by one, a row one of them found is tested against
+    // that one only: the number columns' candidates are not put through the
+    // name's search key.
+    struct Alternative
+    {
+        QString condition;
+        QVariantList params;
+    };
+    QList<Alternative> alternatives;
 };
 
 // The columns of the all-field search, in the order they are tested.
