@@ -71,6 +71,7 @@ private slots:
         QTest::newRow("persian digits in a number column") << "۰۲۱۷۰۰" << 5 << 3 << 60 << walked << 5;
         QTest::newRow("a code") << "705" << 5 << 100 << 100 << few << 1;
         QTest::newRow("found by the name and by a number, once") << "7001" << 5 << 100 << 100 << few << 2;
+        QTest::newRow("quotes and a backslash") << "\"\\'{," << 5 << 3 << 5 << few << 0;
         QTest::newRow("nothing found") << "ناپیدا" << 5 << 3 << 5 << few << 0;
     }
 
@@ -87,6 +88,23 @@ private slots:
         QCOMPARE(int(page.way), way);
         QCOMPARE(page.codes.size(), rows);
         QCOMPARE(page.codes, plainFirstPage(text, limit));
+    }
+
+    // A list in name order whose condition has a null value (no company
+    // named) or a number: the way is planned with its values as they are.
+    void listsOfOtherConditions()
+    {
+        QCOMPARE(PersonFirstPage::read(PersonSearchSql::byCompany(std::nullopt), 5).codes, QList<int>{});
+        test::person(901)
+            .names(QStringLiteral("کامران"), QStringLiteral("شرکتی"))
+            .with("code_company", 9)
+            .store();
+        test::person(900)
+            .names(QStringLiteral("کامران"), QStringLiteral("شرکتی"))
+            .with("code_company", 9)
+            .store();
+        QCOMPARE(PersonFirstPage::read(PersonSearchSql::byCompany(9), 5).codes, (QList<int>{900, 901}));
+        Db::exec(QStringLiteral("DELETE FROM person WHERE code_person IN (900, 901)"));
     }
 
     // The person list reads its first page from its first person on; a

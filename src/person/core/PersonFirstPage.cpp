@@ -20,18 +20,23 @@ QList<int> readCodes(QSqlQuery& q)
     return result;
 }
 
-// An array literal of texts: each element quoted, with its quotes and
-// backslashes escaped.
-QString textArray(const QStringList& texts)
+// An array literal of the values as texts: each element quoted, with its
+// quotes and backslashes escaped; a null value as NULL.
+QString textArray(const QVariantList& values)
 {
-    QStringList quoted;
-    quoted.reserve(texts.size());
-    for (QString t : texts) {
+    QStringList elements;
+    elements.reserve(values.size());
+    for (const QVariant& value : values) {
+        if (value.isNull()) {
+            elements << QStringLiteral("NULL");
+            continue;
+        }
+        QString t = value.toString();
         t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         t.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        quoted << QLatin1Char('"') + t + QLatin1Char('"');
+        elements << QLatin1Char('"') + t + QLatin1Char('"');
     }
-    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+    return QLatin1Char('{') + elements.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 // The server's estimate of the persons that meet the condition: the condition
@@ -40,20 +45,19 @@ double estimatedRows(const QString& condition, const QVariantList& params)
 {
     QString numbered;
     numbered.reserve(condition.size() + 16 * params.size());
-    QStringList values;
+    int used = 0;
     for (const QChar c : condition) {
-        if (c != QLatin1Char('?') || values.size() >= params.size()) {
+        if (c != QLatin1Char('?') || used >= params.size()) {
             numbered += c;
             continue;
         }
-        const QVariant& value = params.at(values.size());
-        values << value.toString();
-        numbered += QStringLiteral("($1)[%1]").arg(values.size());
-        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        const int type = params.at(used).typeId();
+        numbered += QStringLiteral("($1)[%1]").arg(++used);
+        if (type == QMetaType::Int || type == QMetaType::LongLong)
             numbered += QStringLiteral("::bigint");
     }
     return Db::scalar(QStringLiteral("SELECT zz_person_rows_estimate(?, ?::text[])"),
-                      {numbered, textArray(values)})
+                      {numbered, textArray(params.mid(0, used))})
         .toDouble();
 }
 
