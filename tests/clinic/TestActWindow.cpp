@@ -132,6 +132,11 @@ private slots:
         auto* persons = child<QTableView>(w, "DBG_Person_Search");
         QVERIFY(persons->isVisible());
         QCOMPARE(persons->model()->rowCount(), 1);
+        QCOMPARE(test::columnTexts(persons, 1), QStringList{QStringLiteral("زهرا احمدی")});
+        QCOMPARE(persons->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("نام و نام خانوادگی"));
+        if (!shotsFolder().isEmpty())
+            w.grab().save(shotsFolder() + QStringLiteral("/act-person-search.png"));
         enter(search);
         QVERIFY(persons->hasFocus());
         enter(persons);

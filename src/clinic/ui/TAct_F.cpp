@@ -288,6 +288,13 @@ void TAct_F::buildDetailPage(QWidget* page)
     DBG_Person_Search = named<QTableView>(QStringLiteral("DBG_Person_Search"), page);
     m_persons = new PagedQueryModel(this);
     m_persons->setPageRows(kSearchRows);
+    // The titles of the person list.
+    m_persons->setColumnTitles({{QStringLiteral("code_person"), QStringLiteral("کد رایانه ای")},
+                                {QStringLiteral("name_person"), QStringLiteral("نام و نام خانوادگی")},
+                                {QStringLiteral("father"), QStringLiteral("نام پدر")},
+                                {QStringLiteral("mobil"), QStringLiteral("تلفن همراه")},
+                                {QStringLiteral("tel"), QStringLiteral("تلفن")},
+                                {QStringLiteral("national_id"), QStringLiteral("کد ملی")}});
     DBG_Person_Search->setModel(m_persons);
     DBG_Person_Search->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG_Person_Search->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -632,6 +639,7 @@ void TAct_F::runPersonSearch()
         return;
     }
     m_persons->setStatement(ActStore::personSearch(t, kSearchRows));
+    DBG_Person_Search->resizeColumnsToContents();
     const QRect box = E_Search_Person->geometry();
     DBG_Person_Search->setGeometry(5, box.bottom() + 25, TS_Detail->width() - 10, TS_Detail->height() - 100);
     DBG_Person_Search->show();

@@ -63,6 +63,13 @@ void PagedQueryModel::setPageRows(int rows)
     m_pageRows = std::max(1, rows);
 }
 
+void PagedQueryModel::setColumnTitles(const QHash<QString, QString>& titles)
+{
+    m_titles = titles;
+    if (!m_fields.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, m_fields.count() - 1);
+}
+
 PagedQueryModel::Page PagedQueryModel::read(const QString& sql, const QVariantList& params) const
 {
     QSqlQuery q = Db::exec(sql, params);
@@ -325,8 +332,10 @@ QVariant PagedQueryModel::data(const QModelIndex& index, int role) const
 QVariant PagedQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < m_fields.count())
-        return m_fields.fieldName(section);
+        section < m_fields.count()) {
+        const QString name = m_fields.fieldName(section);
+        return m_titles.value(name, name);
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,9 @@ public:
 
     void setPageRows(int rows);
     int pageRows() const { return m_pageRows; }
+    // Column titles by field name, for the fields of every statement set
+    // (the field name is the title of a field without one).
+    void setColumnTitles(const QHash<QString, QString>& titles);
 
     // Runs the statement and reads its first page (a model reset).
     void setStatement(const PagedStatement& statement);
@@ -123,6 +127,7 @@ private:
     bool m_active = false;
     bool m_more = false;
     mutable std::optional<qint64> m_total;
+    QHash<QString, QString> m_titles;
 };
 
 } // namespace zz
