@@ -5,6 +5,7 @@
 #include <Database.h>
 #include <PersianDate.h>
 #include <PersianInput.h>
+#include <PersonFirstPage.h>
 #include <PersonSearchSql.h>
 #include <SessionState.h>
 
@@ -82,6 +83,11 @@ PagedStatement personSearch(const QString& typed)
     }
     s.sql = QStringLiteral("SELECT code_person, name_person FROM person WHERE ") + where;
     s.keyColumns = {QStringLiteral("name_person"), QStringLiteral("code_person")};
+    // Read from the first person found (a first name stands late in the order).
+    PersonSearchSql::Statement search;
+    search.condition = where;
+    search.params = s.params;
+    s.firstKey = PersonFirstPage::firstKey(search);
     return s;
 }
 

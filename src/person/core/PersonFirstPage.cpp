@@ -135,6 +135,20 @@ Page read(const PersonSearchSql::Statement& search, int limit, const Bounds& bou
     return {readCodes(all), Way::AllMatches};
 }
 
+QVariantList firstKey(const PersonSearchSql::Statement& search, const QList<qint64>& alsoListed)
+{
+    QList<int> firsts = read(search, 1).codes;
+    for (const qint64 code : alsoListed)
+        firsts << int(code);
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT name_person, code_person FROM person "
+                                          "WHERE code_person = ANY(?::integer[]) "
+                                          "ORDER BY name_person, code_person LIMIT 1"),
+                           {codeArray(firsts)});
+    if (!q.next() || q.value(0).isNull())
+        return {};
+    return {q.value(0), q.value(1)};
+}
+
 QString codeArray(const QList<int>& codes)
 {
     QStringList texts;

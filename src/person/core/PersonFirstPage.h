@@ -42,6 +42,11 @@ struct Page
 
 Page read(const PersonSearchSql::Statement& search, int limit, const Bounds& bounds = {});
 
+// The key (name_person, code_person) of the first person in name order that
+// the search finds or that `alsoListed` names, for PagedStatement::firstKey;
+// empty when there is none or its name is null.
+QVariantList firstKey(const PersonSearchSql::Statement& search, const QList<qint64>& alsoListed = {});
+
 // The codes as the value of "code_person = ANY(?::integer[])".
 QString codeArray(const QList<int>& codes);
 

@@ -312,17 +312,7 @@ QVariantList TPerson_FDM::FirstListedKey() const
     PersonSearchSql::Statement search;
     search.condition = m_listCondition;
     search.params = m_listParams;
-    // The first person the condition finds, or a person kept in view before it.
-    QList<int> firsts = PersonFirstPage::read(search, 1).codes;
-    for (const qint64 code : m_alsoListed)
-        firsts << int(code);
-    QSqlQuery q = Db::exec(QStringLiteral("SELECT name_person, code_person FROM person "
-                                          "WHERE code_person = ANY(?::integer[]) "
-                                          "ORDER BY name_person, code_person LIMIT 1"),
-                           {PersonFirstPage::codeArray(firsts)});
-    if (!q.next() || q.value(0).isNull())
-        return {};
-    return {q.value(0), q.value(1)};
+    return PersonFirstPage::firstKey(search, m_alsoListed);
 }
 
 PagedStatement TPerson_FDM::ShownListStatement() const
