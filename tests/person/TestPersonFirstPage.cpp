@@ -133,13 +133,13 @@ private slots:
     }
 
     // The codes go to the statement that reads the persons as one array value.
-    void codeArrayIsAnArrayOfTheCodes()
+    void intArrayIsAnArrayOfTheCodes()
     {
-        QCOMPARE(PersonFirstPage::codeArray({}), QStringLiteral("{}"));
-        QCOMPARE(PersonFirstPage::codeArray({7, 12}), QStringLiteral("{7,12}"));
+        QCOMPARE(Db::intArray({}), QStringLiteral("{}"));
+        QCOMPARE(Db::intArray({7, 12}), QStringLiteral("{7,12}"));
         QCOMPARE(
             Db::scalar(QStringLiteral("SELECT count(*) FROM person WHERE code_person = ANY(?::integer[])"),
-                       {PersonFirstPage::codeArray({500, 700, 99999})})
+                       {Db::intArray({500, 700, 99999})})
                 .toInt(),
             2);
     }

@@ -89,14 +89,6 @@ void searchLocations(QSqlQueryModel& model, const QString& text)
         model.fetchMore();
 }
 
-QString intArray(const QList<int>& values)
-{
-    QStringList parts;
-    for (int v : values)
-        parts << QString::number(v);
-    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
 ClaimSearchCondition headerCondition(HeaderSearchKind kind, const QString& value, const QString& from,
                                      const QString& to)
 {
@@ -161,11 +153,11 @@ ClaimSearchCondition BuildRowSearchCondition(const ClaimSearchInput& in)
     // 5, 6. Centres and services chosen in their lists.
     if (!in.centerCodes.isEmpty()) {
         c.sql += QStringLiteral(" AND s.code_center = ANY (?::integer[])");
-        c.params << intArray(in.centerCodes);
+        c.params << Db::intArray(in.centerCodes);
     }
     if (!in.serviceCodes.isEmpty()) {
         c.sql += QStringLiteral(" AND s.code_service = ANY (?::integer[])");
-        c.params << intArray(in.serviceCodes);
+        c.params << Db::intArray(in.serviceCodes);
     }
     // 7. Document type: the documents its header search finds (none: no row).
     if (!in.codeType.trimmed().isEmpty()) {

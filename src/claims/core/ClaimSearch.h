@@ -97,9 +97,6 @@ QList<QPair<int, QString>> choiceRows(ChoiceSource source, const QString& filter
 // when it is a whole number; by name.
 void searchLocations(QSqlQueryModel& model, const QString& text);
 
-// A whole-number list as one bound array value ("{1,2,3}", for "= ANY(?::int[])").
-QString intArray(const QList<int>& values);
-
 } // namespace ClaimSearch
 
 } // namespace zz

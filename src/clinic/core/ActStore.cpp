@@ -187,7 +187,7 @@ PagedStatement personSearch(const QString& typed, int limit)
     s.sql = QStringLiteral("SELECT * FROM (SELECT code_person, name_person, father, mobil, tel, national_id "
                            "FROM person WHERE code_person = ANY(?::integer[]) "
                            "ORDER BY name_person, code_person) AS f");
-    s.params = {PersonFirstPage::codeArray(codes)};
+    s.params = {Db::intArray(codes)};
     s.keyColumns = {QStringLiteral("name_person"), QStringLiteral("code_person")};
     return s;
 }

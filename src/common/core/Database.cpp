@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStringList>
 
 #include <libpq-fe.h>
 
@@ -147,6 +148,15 @@ QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params)
     if (!query.exec())
         throw errorOf(query, sql);
     return query;
+}
+
+QString intArray(const QList<int>& values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (const int v : values)
+        parts << QString::number(v);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 QVariant scalar(const QString& sql, const QVariantList& params)

@@ -54,6 +54,10 @@ QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params =
 QVariant scalar(const QString& sql, const QVariantList& params = {});
 QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
 
+// A whole-number list as one bound array value ("{1,2,3}", for
+// "= ANY(?::integer[])").
+QString intArray(const QList<int>& values);
+
 // Sends a whole text of statements as one command (no values bound).
 // Used for migrations and for script files that an operator chooses to run.
 void execScript(QSqlDatabase db, const QString& sqlText);

@@ -85,31 +85,43 @@ PagedQueryModel::Page PagedQueryModel::read(const QString& sql, const QVariantLi
     return page;
 }
 
-PagedQueryModel::Page PagedQueryModel::readFirst(qint64 limit) const
+// The rows of the list that meet `where` (on the columns of pq), in list order.
+PagedQueryModel::Page PagedQueryModel::readWhere(const QString& where, const QVariantList& values,
+                                                 qint64 limit) const
 {
     const PagedStatement& s = m_statement;
-    const bool fromFirstKey = !s.firstKey.isEmpty() && !s.descending &&
-                              s.firstKey.size() == s.keyColumns.size() && !s.firstKey.first().isNull();
     QVariantList params = s.params;
-    if (!fromFirstKey) {
-        params << QVariant::fromValue(limit);
-        return read(s.orderedSql() + QStringLiteral(" LIMIT ?"), params);
-    }
-    params += s.firstKey;
+    params += values;
     params << QVariant::fromValue(limit);
-    Page page = read(wrapped(s) + QStringLiteral(" WHERE ") + rowComparison(s.keyColumns, ">=") + orderBy(s) +
-                         QStringLiteral(" LIMIT ?"),
-                     params);
-    // The rows without a first key come last.
-    if (page.rows.size() < limit) {
-        QVariantList rest = s.params;
-        rest << QVariant::fromValue(limit - page.rows.size());
-        const Page nulls = read(wrapped(s) + QStringLiteral(" WHERE pq.") + s.keyColumns.first() +
-                                    QStringLiteral(" IS NULL") + orderBy(s) + QStringLiteral(" LIMIT ?"),
-                                rest);
+    return read(wrapped(s) + QStringLiteral(" WHERE ") + where + orderBy(s) + QStringLiteral(" LIMIT ?"),
+                params);
+}
+
+// The rows whose key compares by `op` with a key whose first value is not
+// null; ascending, the rows without a first key follow them.
+PagedQueryModel::Page PagedQueryModel::readFromKey(const QVariantList& key, const char* op,
+                                                   qint64 limit) const
+{
+    const PagedStatement& s = m_statement;
+    Page page = readWhere(rowComparison(s.keyColumns, op), key, limit);
+    if (!s.descending && page.rows.size() < limit) {
+        const Page nulls =
+            readWhere(QStringLiteral("pq.") + s.keyColumns.first() + QStringLiteral(" IS NULL"), {},
+                      limit - page.rows.size());
         page.rows += nulls.rows;
     }
     return page;
+}
+
+PagedQueryModel::Page PagedQueryModel::readFirst(qint64 limit) const
+{
+    const PagedStatement& s = m_statement;
+    if (!s.firstKey.isEmpty() && !s.descending && s.firstKey.size() == s.keyColumns.size() &&
+        !s.firstKey.first().isNull())
+        return readFromKey(s.firstKey, ">=", limit);
+    QVariantList params = s.params;
+    params << QVariant::fromValue(limit);
+    return read(s.orderedSql() + QStringLiteral(" LIMIT ?"), params);
 }
 
 // The rows after the last one loaded: keyset paging when the statement has a
@@ -126,37 +138,21 @@ PagedQueryModel::Page PagedQueryModel::readAfterLast(qint64 limit) const
     QVariantList key;
     for (const int f : m_keyFields)
         key << last.at(f);
+    const char* after = s.descending ? "<" : ">";
+    if (!key.first().isNull())
+        return readFromKey(key, after, limit);
+    // The last row read has no first key: go on among those rows by the rest of the key.
     const QStringList rest = s.keyColumns.mid(1);
     const QString first = QStringLiteral("pq.") + s.keyColumns.first();
-    const QString tail = orderBy(s) + QStringLiteral(" LIMIT ?");
-
-    auto run = [&](const QString& where, QVariantList values, qint64 rows) {
-        QVariantList params = s.params;
-        params += values;
-        params << QVariant::fromValue(rows);
-        return read(wrapped(s) + QStringLiteral(" WHERE ") + where + tail, params);
-    };
-    const char* after = s.descending ? "<" : ">";
-    if (!key.first().isNull()) {
-        Page page = run(rowComparison(s.keyColumns, after), key, limit);
-        // Ascending, the rows without a first key come last.
-        if (!s.descending && page.rows.size() < limit) {
-            Page nulls = run(first + QStringLiteral(" IS NULL"), {}, limit - page.rows.size());
-            page.rows += nulls.rows;
-        }
-        return page;
-    }
-    // The last row read has no first key: go on among those rows by the rest of the key.
-    const QVariantList restValues = key.mid(1);
     QString where = first + QStringLiteral(" IS NULL");
     if (!rest.isEmpty())
         where += QStringLiteral(" AND ") + rowComparison(rest, after);
     else
         where += QStringLiteral(" AND false");
-    Page page = run(where, restValues, limit);
+    Page page = readWhere(where, key.mid(1), limit);
     // Descending, the rows with a first key follow them.
     if (s.descending && page.rows.size() < limit) {
-        Page keyed = run(first + QStringLiteral(" IS NOT NULL"), {}, limit - page.rows.size());
+        Page keyed = readWhere(first + QStringLiteral(" IS NOT NULL"), {}, limit - page.rows.size());
         page.rows += keyed.rows;
     }
     return page;

@@ -115,6 +115,8 @@ private:
         QVector<Row> rows;
     };
     Page read(const QString& sql, const QVariantList& params) const;
+    Page readWhere(const QString& where, const QVariantList& values, qint64 limit) const;
+    Page readFromKey(const QVariantList& key, const char* op, qint64 limit) const;
     Page readFirst(qint64 limit) const;
     Page readAfterLast(qint64 limit) const;
     void append(Page&& page, qint64 asked);

@@ -143,19 +143,10 @@ QVariantList firstKey(const PersonSearchSql::Statement& search, const QList<qint
     QSqlQuery q = Db::exec(QStringLiteral("SELECT name_person, code_person FROM person "
                                           "WHERE code_person = ANY(?::integer[]) "
                                           "ORDER BY name_person, code_person LIMIT 1"),
-                           {codeArray(firsts)});
+                           {Db::intArray(firsts)});
     if (!q.next() || q.value(0).isNull())
         return {};
     return {q.value(0), q.value(1)};
-}
-
-QString codeArray(const QList<int>& codes)
-{
-    QStringList texts;
-    texts.reserve(codes.size());
-    for (const int code : codes)
-        texts << QString::number(code);
-    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 } // namespace zz::PersonFirstPage

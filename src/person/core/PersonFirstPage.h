@@ -47,7 +47,4 @@ Page read(const PersonSearchSql::Statement& search, int limit, const Bounds& bou
 // empty when there is none or its name is null.
 QVariantList firstKey(const PersonSearchSql::Statement& search, const QList<qint64>& alsoListed = {});
 
-// The codes as the value of "code_person = ANY(?::integer[])".
-QString codeArray(const QList<int>& codes);
-
 } // namespace zz::PersonFirstPage
